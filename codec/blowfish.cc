@@ -1,0 +1,186 @@
+// blowfish.cc -- Blowfish key schedule, block operations and the shared
+// keyed context.
+
+#include "codec/blowfish.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "codec/blowfish_internal.h"
+#include "codec/cipher_key.h"
+#include "codec/status.h"
+
+namespace tovik {
+
+BlowfishContext SharedBlowfishContext;
+bool SharedBlowfishReady = false;
+
+namespace {
+
+inline uint32_t F(const BlowfishContext& c, uint32_t x) {
+  return ((c.S[0][x >> 24] + c.S[1][(x >> 16) & 0xff]) ^
+          c.S[2][(x >> 8) & 0xff]) +
+         c.S[3][x & 0xff];
+}
+
+inline uint32_t LoadBigEndian(const uint8_t* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 |
+         uint32_t{p[3]};
+}
+
+inline void StoreBigEndian(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v >> 24);
+  p[1] = static_cast<uint8_t>(v >> 16);
+  p[2] = static_cast<uint8_t>(v >> 8);
+  p[3] = static_cast<uint8_t>(v);
+}
+
+// Wipes |size| bytes through a volatile pointer so that the stores survive
+// optimisation even though the memory is dead afterwards.
+void SecureWipe(uint8_t* p, size_t size) {
+  volatile uint8_t* v = p;
+  while (size--) *v++ = 0;
+}
+
+void KeySharedContext() {
+  // Built here, on the stack, and wiped once the schedule has consumed it:
+  // only the keyed context outlives this call.
+  uint8_t key[8] = {TOVIK_CIPHER_KEY_BYTES};
+  BlowfishSetKey(SharedBlowfishContext, key, sizeof key);
+  SecureWipe(key, sizeof key);
+  SharedBlowfishReady = true;
+}
+
+// The buffer layer counts in signed 32-bit lengths; longer strings are fed to
+// it in pieces of this size (a multiple of the block size), which ECB allows
+// because every block stands alone.
+constexpr size_t kMaxPiece = size_t{1} << 30;
+
+int CryptString(const std::string& in, std::string& out, int32_t mode) {
+  const size_t n = in.size();
+  const size_t rounded = (n + 7) & ~size_t{7};
+  // Sized once; the bytes past n are zeroed by the buffer layer.
+  out.resize(rounded);
+  if (&in != &out && n != 0) std::memcpy(out.data(), in.data(), n);
+  uint8_t* data = reinterpret_cast<uint8_t*>(out.data());
+  size_t done = 0;
+  // At least one call, so that an empty first use still keys the context.
+  do {
+    int32_t piece = static_cast<int32_t>(std::min(kMaxPiece, n - done));
+    BlowfishCryptBuffer(data + done, &piece, mode);
+    done += static_cast<size_t>(piece);
+  } while (done < n);
+  return kStatusOk;
+}
+
+}  // namespace
+
+void BlowfishEncryptBlock(const BlowfishContext& c, uint32_t& left,
+                          uint32_t& right) {
+  uint32_t l = left, r = right;
+  for (int i = 0; i < 16; i += 2) {
+    l ^= c.P[i];
+    r ^= F(c, l);
+    r ^= c.P[i + 1];
+    l ^= F(c, r);
+  }
+  left = r ^ c.P[17];
+  right = l ^ c.P[16];
+}
+
+void BlowfishDecryptBlock(const BlowfishContext& c, uint32_t& left,
+                          uint32_t& right) {
+  uint32_t l = left, r = right;
+  for (int i = 17; i > 1; i -= 2) {
+    l ^= c.P[i];
+    r ^= F(c, l);
+    r ^= c.P[i - 1];
+    l ^= F(c, r);
+  }
+  left = r ^ c.P[0];
+  right = l ^ c.P[1];
+}
+
+void BlowfishSetKey(BlowfishContext& c, const uint8_t* key,
+                    int32_t keyLength) {
+  std::memcpy(c.S, BlowfishInitialS, sizeof c.S);
+  int32_t j = 0;
+  for (int i = 0; i < 18; ++i) {
+    uint32_t w = 0;
+    for (int k = 0; k < 4; ++k) {
+      w = (w << 8) | key[j];
+      if (++j >= keyLength) j = 0;
+    }
+    c.P[i] = BlowfishInitialP[i] ^ w;
+  }
+  uint32_t l = 0, r = 0;
+  for (int i = 0; i < 18; i += 2) {
+    BlowfishEncryptBlock(c, l, r);
+    c.P[i] = l;
+    c.P[i + 1] = r;
+  }
+  for (auto& box : c.S) {
+    for (int e = 0; e < 256; e += 2) {
+      BlowfishEncryptBlock(c, l, r);
+      box[e] = l;
+      box[e + 1] = r;
+    }
+  }
+}
+
+namespace internal {
+
+void BlowfishCryptBlocksPortable(const BlowfishContext& context, uint8_t* data,
+                                 size_t blocks, int32_t mode) {
+  if (mode != kBlowfishEncipher && mode != kBlowfishDecipher) return;
+  for (size_t b = 0; b < blocks; ++b, data += 8) {
+    uint32_t l = LoadBigEndian(data), r = LoadBigEndian(data + 4);
+    if (mode == kBlowfishEncipher)
+      BlowfishEncryptBlock(context, l, r);
+    else
+      BlowfishDecryptBlock(context, l, r);
+    StoreBigEndian(data, l);
+    StoreBigEndian(data + 4, r);
+  }
+}
+
+}  // namespace internal
+
+void BlowfishCryptBuffer(uint8_t* buffer, int32_t* length, int32_t mode) {
+  if (!SharedBlowfishReady) KeySharedContext();
+  const int32_t n = *length;
+  // A length whose rounded value has no int32_t form is refused untouched
+  // rather than wrapped into a write far outside the buffer.
+  if (n < 0 || n > INT32_MAX - 7) return;
+  const uint32_t m = (static_cast<uint32_t>(n) + 7u) & ~7u;
+  if (m != static_cast<uint32_t>(n)) std::memset(buffer + n, 0, m - n);
+  internal::BlowfishCryptBlocksPortable(SharedBlowfishContext, buffer, m / 8,
+                                        mode);
+  *length = static_cast<int32_t>(m);
+}
+
+int BlowfishEncryptString(const std::string& in, std::string& out) {
+  return CryptString(in, out, kBlowfishEncipher);
+}
+
+int BlowfishDecryptString(const std::string& in, std::string& out) {
+  return CryptString(in, out, kBlowfishDecipher);
+}
+
+void BlowfishKeyPair(const uint8_t* key, int32_t keyLength, int32_t& first,
+                     int32_t& second) {
+  BlowfishContext context;
+  BlowfishSetKey(context, key, keyLength);
+  uint32_t l = 1, r = 2;
+  BlowfishEncryptBlock(context, l, r);
+  // Negated in unsigned arithmetic: -INT32_MIN would overflow, and wraps back
+  // to INT32_MIN here, as it should.
+  auto magnitude = [](uint32_t v) {
+    return static_cast<int32_t>(static_cast<int32_t>(v) < 0 ? 0u - v : v);
+  };
+  first = magnitude(l);
+  second = magnitude(r);
+}
+
+}  // namespace tovik

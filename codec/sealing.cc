@@ -1,0 +1,30 @@
+// sealing.cc -- the sealing pair: cipher layer joined to the text layer.
+
+#include "codec/sealing.h"
+
+#include "codec/base64.h"
+#include "codec/blowfish.h"
+#include "codec/status.h"
+
+namespace tovik {
+
+int EncryptText(std::string& in, std::string& out) {
+  if (int status = BlowfishEncryptString(in, in); status != kStatusOk)
+    return status;
+  return Base64Encode(in, out);
+}
+
+int DecryptText(const std::string& in, std::string& out) {
+  if (int status = Base64Decode(in, out); status != kStatusOk) return status;
+  return BlowfishDecryptString(out, out);
+}
+
+void TrimZeroFill(std::string& opened) {
+  // The fill is 0 to 7 bytes: the first byte of the last block is always data.
+  size_t end = opened.size();
+  const size_t floor = end > 7 ? end - 7 : 0;
+  while (end > floor && opened[end - 1] == '\0') --end;
+  opened.resize(end);
+}
+
+}  // namespace tovik

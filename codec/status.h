@@ -1,0 +1,14 @@
+// status.h -- status codes returned by the codec's string operations.
+#ifndef TOVIK_CODEC_STATUS_H_
+#define TOVIK_CODEC_STATUS_H_
+
+namespace tovik {
+
+// Every codec operation that works on strings returns one of these.
+inline constexpr int kStatusOk = 0;
+// A compression or decompression step failed; the only failure status.
+inline constexpr int kStatusCompressionFailed = 29;
+
+}  // namespace tovik
+
+#endif  // TOVIK_CODEC_STATUS_H_

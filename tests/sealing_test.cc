@@ -1,0 +1,93 @@
+// Sealing and opening: lengths and padding of the sealed text, the zero fill
+// left on opening, and the ciphertext left in the input.
+
+#include "codec/sealing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "codec/base64.h"
+#include "codec/blowfish.h"
+
+namespace tovik {
+namespace {
+
+TEST(Sealing, SealedLengthAndPadding) {
+  struct Case {
+    size_t n, sealed_length, pads;
+  };
+  const Case cases[] = {{0, 0, 0},   {1, 12, 1},  {8, 12, 1},  {9, 24, 2},
+                        {16, 24, 2}, {17, 32, 0}, {24, 32, 0}, {25, 44, 1},
+                        {33, 56, 2}, {48, 64, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    std::string in(c.n, 'x'), out = "junk";
+    EXPECT_EQ(EncryptText(in, out), 0);
+    EXPECT_EQ(out.size(), c.sealed_length);
+    const size_t last = out.find_last_not_of('=');
+    EXPECT_EQ(out.empty() ? 0 : out.size() - 1 - last, c.pads);
+  }
+}
+
+TEST(Sealing, InputKeepsTheRawCiphertext) {
+  for (size_t n : {0, 5, 8, 13, 40}) {
+    std::string text(n, 'q');
+    std::string in = text, out;
+    EncryptText(in, out);
+    EXPECT_EQ(in.size(), (n + 7) / 8 * 8);
+    std::string cipher, decoded;
+    BlowfishEncryptString(text, cipher);
+    EXPECT_EQ(in, cipher);
+    Base64Decode(out, decoded);
+    EXPECT_EQ(decoded, in);
+  }
+}
+
+TEST(Sealing, OpeningLeavesTheZeroFill) {
+  for (size_t n = 0; n <= 33; ++n) {
+    SCOPED_TRACE(n);
+    std::string text;
+    for (size_t i = 0; i < n; ++i) text.push_back(static_cast<char>(0x80 + i));
+    std::string in = text, sealed, opened = "junk";
+    EncryptText(in, sealed);
+    EXPECT_EQ(DecryptText(sealed, opened), 0);
+    EXPECT_EQ(opened, text + std::string((8 - n % 8) % 8, '\0'));
+  }
+}
+
+TEST(Sealing, ShortDecodedTextOpensToAWholeBlock) {
+  std::string opened;
+  DecryptText("QUJDREU=", opened);  // decodes to 5 bytes
+  EXPECT_EQ(opened.size(), 8u);
+}
+
+TEST(Sealing, LineBreakInASealedTextSpoilsIt) {
+  std::string in = "a text to seal, long enough for several groups", sealed;
+  const std::string text = in;
+  EncryptText(in, sealed);
+  sealed = sealed.substr(0, 10) + "\n" + sealed.substr(10);
+  std::string opened;
+  DecryptText(sealed, opened);
+  EXPECT_NE(opened.substr(0, text.size()), text);
+}
+
+TEST(Sealing, TrimZeroFillTakesOnlyTheLastBlocksTail) {
+  const std::pair<std::string, std::string> cases[] = {
+      {std::string("hello\0\0\0", 8), "hello"},
+      {std::string("12345678", 8), "12345678"},
+      {std::string("a\0\0\0\0\0\0\0", 8), "a"},
+      {std::string("\0\0\0\0\0\0\0\0", 8), std::string(1, '\0')},
+      {std::string("12345678\0\0\0\0\0\0\0\0", 16),
+       std::string("12345678\0", 9)},
+      {std::string("a\0b\0\0\0\0\0", 8), std::string("a\0b", 3)},
+      {"", ""},
+  };
+  for (auto [opened, expected] : cases) {
+    TrimZeroFill(opened);
+    EXPECT_EQ(opened, expected);
+  }
+}
+
+}  // namespace
+}  // namespace tovik
