@@ -1,0 +1,39 @@
+// utf8.cc -- well-formed UTF-8, by the table of valid byte sequences.
+
+#include "host/utf8.h"
+
+namespace tovik::host {
+
+bool IsValidUtf8(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = p + bytes.size();
+  while (p < end) {
+    const unsigned char lead = *p++;
+    if (lead < 0x80) continue;
+    int trailing;
+    // The allowed range of the first continuation byte rules out overlong
+    // forms (E0, F0), surrogates (ED) and code points past U+10FFFF (F4).
+    unsigned char low = 0x80, high = 0xbf;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+      trailing = 1;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+      trailing = 2;
+      if (lead == 0xe0) low = 0xa0;
+      if (lead == 0xed) high = 0x9f;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+      trailing = 3;
+      if (lead == 0xf0) low = 0x90;
+      if (lead == 0xf4) high = 0x8f;
+    } else {
+      return false;
+    }
+    if (end - p < trailing) return false;
+    if (*p < low || *p > high) return false;
+    for (int i = 1; i < trailing; ++i)
+      if ((p[i] & 0xc0) != 0x80) return false;
+    p += trailing;
+  }
+  return true;
+}
+
+}  // namespace tovik::host

@@ -1,0 +1,46 @@
+// var_store.h -- internal to the host: the values the host holds for the
+// module (strings and the other counted kinds), with reference counts.
+#ifndef TOVIK_HOST_VAR_STORE_H_
+#define TOVIK_HOST_VAR_STORE_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "pepper/c/pp_var.h"
+
+namespace tovik::host::internal {
+
+// VarStore hands out ids for counted vars and drops each one when its count
+// reaches zero. Calls on ids it does not hold are counted as misuse rather
+// than trusted.
+class VarStore {
+ public:
+  // Make returns a var of |type| (a counted kind) holding |bytes|, with one
+  // reference owned by the caller.
+  PP_Var Make(PP_VarType type, std::string_view bytes);
+  void AddRef(const PP_Var& var);
+  void Release(const PP_Var& var);
+  // Bytes returns the bytes a counted var holds, or null for an id not held.
+  const std::string* Bytes(const PP_Var& var) const;
+
+  // live_refs is the sum of all outstanding references.
+  int64_t live_refs() const { return live_refs_; }
+  // misuse counts AddRef and Release calls on ids that are not held.
+  int64_t misuse() const { return misuse_; }
+
+ private:
+  struct Entry {
+    std::string bytes;
+    int64_t refs = 0;
+  };
+  std::unordered_map<int64_t, Entry> entries_;
+  int64_t next_id_ = 1;
+  int64_t live_refs_ = 0;
+  int64_t misuse_ = 0;
+};
+
+}  // namespace tovik::host::internal
+
+#endif  // TOVIK_HOST_VAR_STORE_H_

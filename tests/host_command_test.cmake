@@ -1,0 +1,73 @@
+# Runs `tovik host` as a process, one case per CTest entry. Run with
+# -DTOVIK=<tovik> -DCASE=<name> -DWORK=<scratch dir> [-DEMULATOR=<runner>].
+
+function(run_tovik input_text)
+  set(input ${WORK}/${CASE}.in)
+  file(WRITE ${input} "${input_text}")
+  execute_process(COMMAND ${EMULATOR} ${TOVIK} ${ARGN}
+                  INPUT_FILE ${input}
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err
+                  RESULT_VARIABLE status)
+  set(out "${out}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
+  set(status "${status}" PARENT_SCOPE)
+endfunction()
+
+function(expect what actual expected)
+  if(NOT "${actual}" STREQUAL "${expected}")
+    message(FATAL_ERROR "${what}:\n  got:      [${actual}]\n  expected: [${expected}]")
+  endif()
+endfunction()
+
+function(expect_match what actual regex)
+  if(NOT "${actual}" MATCHES "${regex}")
+    message(FATAL_ERROR "${what}: [${actual}] does not match ${regex}")
+  endif()
+endfunction()
+
+# The sealed form of "hello", made by the codec's own command.
+function(sealed_hello)
+  run_tovik("hello" seal)
+  string(STRIP "${out}" sealed)
+  set(sealed "${sealed}" PARENT_SCOPE)
+endfunction()
+
+file(MAKE_DIRECTORY ${WORK})
+
+if(CASE STREQUAL "plain")
+  sealed_hello()
+  # The last line has no line break; CRLF counts as one line break.
+  run_tovik("getip\r\nencrypt|hello\ndecrypt|${sealed}\n\nencrypt|" host)
+  expect("status" "${status}" 0)
+  expect("stderr" "${err}" "")
+  expect("replies" "${out}"
+         "locip|127.0.0.1\nencrypted|${sealed}\ndecrypted|hello\nunknown cmd\nencrypted|\n")
+elseif(CASE STREQUAL "json")
+  sealed_hello()
+  run_tovik("\"getip\"\n\"encrypt|hello\"\n5\n{bad\n[1,\"getip\"]\n{\"a\":1}\nnull\ntrue\n2.5\n\"decrypt|${sealed}\"\n\"\"\n" host --json)
+  expect("status" "${status}" 0)
+  expect("replies" "${out}"
+         "\"locip|127.0.0.1\"\n\"encrypted|${sealed}\"\n\"decrypted|hello\"\n\"unknown cmd\"\n")
+  expect_match("stderr" "${err}" "^tovik host: line 4: [^\n]*\n$")
+elseif(CASE STREQUAL "json_escapes")
+  # A zero byte inside the opened text is printed escaped, not cut.
+  run_tovik("\"encrypt|a\\u0000b\\\"c\"\n" host --json)
+  expect("status" "${status}" 0)
+  string(REGEX REPLACE "^\"encrypted\\|(.*)\"\n$" "\\1" sealed "${out}")
+  run_tovik("\"decrypt|${sealed}\"\n" host --json)
+  expect("status" "${status}" 0)
+  expect("reply" "${out}" "\"decrypted|a\\u0000b\\\"c\"\n")
+elseif(CASE STREQUAL "missing_module")
+  run_tovik("getip\n" host --module ${WORK}/no-such-module.so)
+  expect("status" "${status}" 1)
+  expect("stdout" "${out}" "")
+  expect_match("stderr" "${err}" "cannot load the module: .*no-such-module")
+elseif(CASE STREQUAL "bad_option")
+  run_tovik("" host --no-such-option)
+  expect("status" "${status}" 2)
+  run_tovik("" host --help)
+  expect("help status" "${status}" 0)
+  expect_match("help" "${out}" "--module")
+else()
+  message(FATAL_ERROR "unknown case ${CASE}")
+endif()

@@ -1,0 +1,44 @@
+// line_reader.h -- reading standard input line by line as it arrives.
+#ifndef TOVIK_TOOLS_LINE_READER_H_
+#define TOVIK_TOOLS_LINE_READER_H_
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace tovik::tool {
+
+// LineReader reads lines from a file descriptor in large chunks, holding only
+// the chunk and the line being assembled, never the whole input. It calls
+// |before_wait| each time it has no complete line left and must read (and
+// maybe wait) for more: a caller flushes its output there, so an interactive
+// peer gets each answer before the next question, while piped input is read
+// and answered a chunk at a time.
+class LineReader {
+ public:
+  LineReader(int fd, std::function<void()> before_wait);
+
+  // Next stores the next line, without its "\n" or "\r\n", in |line| and
+  // returns true; a last line without a line break counts. Returns false at
+  // the end of input or on a read error (see failed).
+  bool Next(std::string& line);
+  // line_number is the number of the line Next returned last, from 1.
+  size_t line_number() const { return line_number_; }
+  bool failed() const { return failed_; }
+
+ private:
+  bool Fill();
+
+  int fd_;
+  std::function<void()> before_wait_;
+  std::string buffer_;
+  size_t start_ = 0;    // first byte not yet returned
+  size_t scanned_ = 0;  // bytes from start_ known to hold no "\n"
+  size_t line_number_ = 0;
+  bool at_end_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace tovik::tool
+
+#endif  // TOVIK_TOOLS_LINE_READER_H_
