@@ -337,6 +337,8 @@ TEST(DecompressSlice, CutStreamKeepsWhatWasInflated) {
 TEST(DecompressSlice, OutputsOfManyPasses) {
   const Named inputs[] = {
       {"16384 bytes", RandomBytes(16384)},
+      // Raw data whose last input byte is taken while output is still due.
+      {"16460 zero bytes", std::string(16460, '\0')},
       {"1 MiB and 7 bytes", RandomBytes((1 << 20) + 7)},
       {"32 MiB of zero bytes", std::string(32 << 20, '\0')},
   };

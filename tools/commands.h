@@ -15,6 +15,8 @@ inline constexpr int kExitFailure = 1;  // the codec or the module failed
 inline constexpr int kExitUsage = 2;    // bad subcommand, option or argument
 
 void AddSealCommands(CLI::App& app, int& status);  // seal, open
+// deflate, inflate
+void AddCompressCommands(CLI::App& app, int& status);
 
 }  // namespace tovik::tool
 
