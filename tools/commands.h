@@ -17,6 +17,8 @@ inline constexpr int kExitUsage = 2;    // bad subcommand, option or argument
 void AddSealCommands(CLI::App& app, int& status);  // seal, open
 void AddScanCommand(CLI::App& app, int& status);   // scan
 void AddHostCommands(CLI::App& app, int& status);  // host
+void AddCompressCommands(CLI::App& app,
+                         int& status);  // deflate, inflate
 
 }  // namespace tovik::tool
 

@@ -2,8 +2,10 @@
 // standard input and output.
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "codec/compression.h"
 #include "codec/sealing.h"
 #include "codec/status.h"
 #include "tools/commands.h"
@@ -11,6 +13,32 @@
 
 namespace tovik::tool {
 namespace {
+
+int SealCompressed() {
+  std::string in = ReadAllInput(), out;
+  if (EncryptCompressedText(in, out) != kStatusOk) {
+    std::fprintf(stderr,
+                 "tovik seal --compress: the text does not compress into less "
+                 "room than it takes, so it cannot be sealed compressed; plain "
+                 "`tovik seal` seals it\n");
+    return kExitFailure;
+  }
+  out.push_back('\n');
+  return WriteOutput(out) ? kExitOk : kExitFailure;
+}
+
+int OpenCompressed() {
+  std::string in = ReadAllInput(), out;
+  DropOneLineBreak(in);
+  if (DecryptCompressedText(in, out) != kStatusOk) {
+    std::fprintf(stderr,
+                 "tovik open --compress: the text opens to no complete "
+                 "compressed stream (damaged, or not sealed with "
+                 "--compress)\n");
+    return kExitFailure;
+  }
+  return WriteOutput(out) ? kExitOk : kExitFailure;
+}
 
 int Seal() {
   std::string in = ReadAllInput(), out;
@@ -36,15 +64,26 @@ int Open() {
 }  // namespace
 
 void AddSealCommands(CLI::App& app, int& status) {
-  app.add_subcommand("seal",
-                     "Seal standard input; print the sealed text and a line "
-                     "break")
-      ->callback([&status] { status = Seal(); });
-  app.add_subcommand("open",
-                     "Open a sealed text from standard input (one trailing "
-                     "line break ignored); write the bytes without the zero "
-                     "fill of the last block")
-      ->callback([&status] { status = Open(); });
+  // The callbacks own their flags, which they read after parsing.
+  auto seal_compress = std::make_shared<bool>(false);
+  auto open_compress = std::make_shared<bool>(false);
+  CLI::App* seal = app.add_subcommand(
+      "seal", "Seal standard input; print the sealed text and a line break");
+  seal->add_flag("--compress", *seal_compress,
+                 "Compress before sealing; fails for texts that do not "
+                 "compress into less room");
+  seal->callback([&status, seal_compress] {
+    status = *seal_compress ? SealCompressed() : Seal();
+  });
+  CLI::App* open = app.add_subcommand(
+      "open",
+      "Open a sealed text from standard input (one trailing line break "
+      "ignored); write the bytes without the zero fill of the last block");
+  open->add_flag("--compress", *open_compress,
+                 "Open a text sealed with --compress; gives the text exactly");
+  open->callback([&status, open_compress] {
+    status = *open_compress ? OpenCompressed() : Open();
+  });
 }
 
 }  // namespace tovik::tool

@@ -13,6 +13,7 @@ constexpr AddCommands kCommandGroups[] = {
     tovik::tool::AddSealCommands,
     tovik::tool::AddScanCommand,
     tovik::tool::AddHostCommands,
+    tovik::tool::AddCompressCommands,
 };
 
 }  // namespace

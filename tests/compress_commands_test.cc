@@ -1,0 +1,142 @@
+// The tovik command's compression subcommands, run as a process: bytes through
+// standard input and output, exit status, and nothing on standard output when
+// a command fails.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "codec/compression.h"
+#include "codec/status.h"
+#include "tests/zlib_fixtures.h"
+
+namespace tovik {
+namespace {
+
+using testing::GzipMember;
+using testing::Text;
+using testing::ZlibStream;
+
+struct Finished {
+  int exit_code;
+  std::string out, err;
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+// RunTovik runs `tovik ARGS` with |input| on standard input. Test cases may
+// run as parallel processes, so the scratch files carry the process id.
+Finished RunTovik(const std::string& args, const std::string& input) {
+  static int runs = 0;
+  const std::string base = ::testing::TempDir() + "tovik_run_" +
+                           std::to_string(getpid()) + "_" +
+                           std::to_string(++runs);
+  std::ofstream(base + ".in", std::ios::binary) << input;
+  const std::string command = std::string(TOVIK_COMMAND) + " " + args + " <'" +
+                              base + ".in' >'" + base + ".out' 2>'" + base +
+                              ".err'";
+  const int raw = std::system(command.c_str());
+  Finished run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(base + ".out"),
+               ReadFile(base + ".err")};
+  for (const char* suffix : {".in", ".out", ".err"})
+    std::remove((base + suffix).c_str());
+  return run;
+}
+
+TEST(CompressCommands, DeflateThenInflate) {
+  const std::string text = Text(100000);
+  for (const char* level : {"", "--level 1", "--level 9"}) {
+    SCOPED_TRACE(level);
+    const Finished deflated = RunTovik(std::string("deflate ") + level, text);
+    ASSERT_EQ(deflated.exit_code, 0) << deflated.err;
+    EXPECT_LT(deflated.out.size(), text.size());
+    EXPECT_EQ(testing::Uncompress(deflated.out, text.size()), text);
+    const Finished inflated = RunTovik("inflate", deflated.out);
+    EXPECT_EQ(inflated.exit_code, 0) << inflated.err;
+    EXPECT_TRUE(inflated.out == text);
+  }
+}
+
+TEST(CompressCommands, InflateFramingsAndSlices) {
+  const std::string text = Text(40000);
+  const std::string z = ZlibStream(text);
+  const struct {
+    std::string args, input;
+  } cases[] = {
+      {"inflate", GzipMember(text, {true, true, true, true, 0})},
+      {"inflate", testing::RawDeflate(text)},
+      {"inflate --offset 4", "junk" + GzipMember(text, {.name = true})},
+      {"inflate --offset 2 --length " + std::to_string(z.size()),
+       "ab" + z + "\x1f\x8b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Finished run = RunTovik(c.args, c.input);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_TRUE(run.out == text);
+  }
+}
+
+TEST(CompressCommands, FailuresWriteNothing) {
+  const std::string text = Text(40000);
+  const std::string z = ZlibStream(text);
+  const struct {
+    std::string args, input;
+    int exit_code;
+  } cases[] = {
+      {"deflate", "hello", 1},
+      {"deflate", "", 1},
+      {"deflate --level 10", text, 2},
+      {"inflate", "hello world!", 1},
+      // The operation keeps a partial result here; the command drops it.
+      {"inflate", z.substr(0, z.size() / 2), 1},
+      {"inflate", GzipMember(text, {}, testing::Crc32(text) ^ 1), 1},
+      {"inflate --offset 100", "short", 1},
+      {"inflate --length 10", "short", 1},
+      {"inflate --offset -1", z, 2},
+      {"seal --compress", "hello", 1},
+      {"open --compress", "not a sealed text", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Finished run = RunTovik(c.args, c.input);
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_TRUE(run.out.empty()) << run.out.size() << " bytes written";
+    EXPECT_NE(run.err, "");
+  }
+}
+
+TEST(CompressCommands, CompressedSealing) {
+  const std::string text = std::string(1000, 'a') + std::string(3, '\0');
+  const Finished sealed = RunTovik("seal --compress", text);
+  ASSERT_EQ(sealed.exit_code, 0) << sealed.err;
+  std::string in = text, expected;
+  ASSERT_EQ(EncryptCompressedText(in, expected), kStatusOk);
+  EXPECT_EQ(sealed.out, expected + "\n");
+
+  // The zero bytes at the end of the text come back too.
+  const Finished opened = RunTovik("open --compress", sealed.out);
+  EXPECT_EQ(opened.exit_code, 0) << opened.err;
+  EXPECT_EQ(opened.out, text);
+
+  const Finished refused = RunTovik("seal --compress", "hello");
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.err.find("tovik seal`"), std::string::npos) << refused.err;
+  const Finished plain = RunTovik("seal", "hello");
+  const Finished not_compressed = RunTovik("open --compress", plain.out);
+  EXPECT_EQ(not_compressed.exit_code, 1);
+  EXPECT_EQ(not_compressed.out, "");
+}
+
+}  // namespace
+}  // namespace tovik
