@@ -102,8 +102,7 @@ void BlowfishDecryptBlock(const BlowfishContext& c, uint32_t& left,
   right = l ^ c.P[1];
 }
 
-void BlowfishSetKey(BlowfishContext& c, const uint8_t* key,
-                    int32_t keyLength) {
+void BlowfishSetKey(BlowfishContext& c, const uint8_t* key, int32_t keyLength) {
   std::memcpy(c.S, BlowfishInitialS, sizeof c.S);
   int32_t j = 0;
   for (int i = 0; i < 18; ++i) {

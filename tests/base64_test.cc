@@ -17,8 +17,12 @@ using testing::ToHex;
 
 TEST(Base64, Rfc4648Vectors) {
   const std::pair<const char*, const char*> cases[] = {
-      {"", ""},          {"f", "Zg=="},         {"fo", "Zm8="},
-      {"foo", "Zm9v"},   {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
       {"foobar", "Zm9vYmFy"},
   };
   for (auto [plain, encoded] : cases) {
@@ -49,8 +53,8 @@ TEST(Base64, DecodeTableInvertsTheAlphabet) {
   for (int code = 0; code < 128; ++code) {
     const char* at = std::char_traits<char>::find(Base64Alphabet, 65,
                                                   static_cast<char>(code));
-    const int expected = at && code != 0 ? static_cast<int>(at - Base64Alphabet)
-                                         : 255;
+    const int expected =
+        at && code != 0 ? static_cast<int>(at - Base64Alphabet) : 255;
     EXPECT_EQ(Base64DecodeTable[code], expected) << "code " << code;
   }
 }

@@ -129,7 +129,8 @@ TEST(BlowfishBuffer, ZeroFillAndLengthForEveryMode) {
       BlowfishCryptBuffer(buffer, &length, mode);
       EXPECT_EQ(length, (n + 7) / 8 * 8);
       EXPECT_EQ(buffer[length], 0xee) << "wrote past the rounded length";
-      const bool crypts = mode == kBlowfishEncipher || mode == kBlowfishDecipher;
+      const bool crypts =
+          mode == kBlowfishEncipher || mode == kBlowfishDecipher;
       if (!crypts) {
         for (int32_t i = 0; i < length; ++i)
           EXPECT_EQ(buffer[i], i < n ? i + 1 : 0) << "at " << i;
@@ -154,8 +155,9 @@ TEST(BlowfishBuffer, OutOfRangeLengthTouchesNothing) {
 }
 
 TEST(BlowfishString, LengthsZeroFillAndRoundTrip) {
-  const std::string text = "\x00\x01\x7f\x80\xff plain text with \x00 bytes"
-                           "and some more to span several blocks";
+  const std::string text =
+      "\x00\x01\x7f\x80\xff plain text with \x00 bytes"
+      "and some more to span several blocks";
   for (size_t n = 0; n <= text.size(); ++n) {
     SCOPED_TRACE(n);
     const std::string in = text.substr(0, n);
@@ -189,6 +191,30 @@ TEST(BlowfishString, DecipheringAShortTextCompletesOneBlock) {
   std::string back;
   BlowfishEncryptString(out, back);
   EXPECT_EQ(back, std::string("abcde\0\0\0", 8));
+}
+
+TEST(BlowfishString, BeyondTwoGibibytes) {
+  if (sizeof(size_t) < 8) GTEST_SKIP() << "needs a 64-bit address space";
+  // Past INT32_MAX the buffer layer's 32-bit count cannot hold the length;
+  // every block must still be enciphered, the last short one completed.
+  const size_t n = (size_t{1} << 31) + 13;
+  std::string text(n, 'a');
+  const size_t marks[] = {0,
+                          (size_t{1} << 30) - 8,
+                          size_t{1} << 30,
+                          (size_t{1} << 31) - 8,
+                          size_t{1} << 31,
+                          n - 5};
+  for (size_t at : marks) text.replace(at, 5, "mark!");
+  std::string sealed = text;
+  BlowfishEncryptString(sealed, sealed);
+  ASSERT_EQ(sealed.size(), n + 3);
+  for (size_t at : marks) {
+    const size_t block = at / 8 * 8;
+    std::string expected;
+    BlowfishEncryptString(text.substr(block, 8), expected);
+    EXPECT_EQ(sealed.compare(block, 8, expected), 0) << "block at " << block;
+  }
 }
 
 TEST(BlowfishShared, KeyedWithTheBuiltInKey) {

@@ -15,6 +15,7 @@ inline constexpr int kExitFailure = 1;  // the codec or the module failed
 inline constexpr int kExitUsage = 2;    // bad subcommand, option or argument
 
 void AddSealCommands(CLI::App& app, int& status);  // seal, open
+void AddScanCommand(CLI::App& app, int& status);   // scan
 void AddHostCommands(CLI::App& app, int& status);  // host
 
 }  // namespace tovik::tool

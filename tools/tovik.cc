@@ -11,6 +11,7 @@ using AddCommands = void (*)(CLI::App&, int&);
 
 constexpr AddCommands kCommandGroups[] = {
     tovik::tool::AddSealCommands,
+    tovik::tool::AddScanCommand,
     tovik::tool::AddHostCommands,
 };
 
