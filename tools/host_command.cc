@@ -87,6 +87,7 @@ std::string ValueToJson(const Value& reply) {
   return out.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
+#ifndef TOVIK_HOST_STATIC_MODULE
 // DefaultModulePath names the module binary built beside this program.
 std::string DefaultModulePath() {
   std::string self(4096, '\0');
@@ -96,6 +97,7 @@ std::string DefaultModulePath() {
   self.resize(static_cast<size_t>(got));
   return self.substr(0, self.rfind('/') + 1) + TOVIK_MODULE_FILE_NAME;
 }
+#endif
 
 bool WriteLine(std::string_view text) {
   return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&

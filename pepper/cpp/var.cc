@@ -2,6 +2,7 @@
 
 #include "pepper/cpp/var.h"
 
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -10,6 +11,10 @@
 
 namespace pp {
 namespace {
+
+// Host and module may be built apart (x86-32, ARM, 64-bit hosts): the value
+// must have one layout everywhere.
+static_assert(sizeof(PP_Var) == 16 && offsetof(PP_Var, value) == 8);
 
 PP_Var MakeString(const char* data, size_t length) {
   if (length > std::numeric_limits<uint32_t>::max()) return PP_MakeNull();
