@@ -57,13 +57,24 @@ const texts = [
 const protocolRows = [
   'getip', 'getip|anything', 'GETIP', ' getip', 'getip ', '|', '', 'hello', 'encrypt|',
   'decrypt|', 'encrypt', 'decrypt', 'getip\0|x', 'encrypt\0|x', 'Encrypt|x',
-  // Sealed texts that open to bytes that are not UTF-8, and malformed ones.
+  // Malformed sealed texts.
   'decrypt|AAAAAAAAAAA=', 'decrypt|////////////', 'decrypt|not base64 at all!', 'decrypt|=',
 ];
 
+// Texts that are not UTF-8 cannot be posted from a page, but their sealed
+// forms can: opening them gives replies that are not UTF-8.
+function sealedNonUtf8() {
+  return [Buffer.from([0x6f, 0x6b, 0xff, 0x80]), Buffer.from([0xc3]), Buffer.from('é\0\xed\xa0\x80', 'latin1')]
+    .map((bytes) => {
+      const run = spawnSync(native, ['seal'], { input: bytes, encoding: 'utf8' });
+      assert.equal(run.status, 0, `tovik seal failed: ${run.stderr}`);
+      return `decrypt|${run.stdout.trim()}`;
+    });
+}
+
 it('replies exactly as the native host does, round trips included', async () => {
   assert.ok(native && existsSync(native), `set TOVIK_NATIVE to the native tovik (got ${native})`);
-  const first = [...protocolRows, ...texts.map((t) => `encrypt|${t}`)];
+  const first = [...protocolRows, ...sealedNonUtf8(), ...texts.map((t) => `encrypt|${t}`)];
   const firstNative = nativeReplies(first);
   assert.equal(firstNative.length, first.length);
   // Open every sealed reply again: zero bytes, astral characters and long
@@ -82,7 +93,8 @@ it('replies exactly as the native host does, round trips included', async () => 
 
   // The corpus reaches the cases it is meant to reach.
   const opened = expected.slice(first.length);
-  assert.ok(expected.includes(null), 'some reply is not UTF-8');
+  assert.ok(expected.slice(protocolRows.length, protocolRows.length + 3).every((r) => r === null),
+    'replies that are not UTF-8 arrive as null');
   assert.ok(opened.includes('decrypted|a\0b'), 'zero bytes inside a reply are kept');
   assert.ok(opened.includes('decrypted|𝄞 music 🜁 alchemy 😀'));
   assert.ok(opened.includes(`decrypted|${'x'.repeat(100000)}`));
