@@ -1,14 +1,17 @@
-// bridge.cc -- the worker's C surface over the module's message handling.
+// bridge.cc -- the worker's C surface over the host layer, with the module
+// linked in: a page's message takes the same road as in the native build.
 
 #include "web/bridge.h"
 
 #include <deque>
 #include <map>
-#include <optional>
+#include <memory>
 #include <string>
-#include <string_view>
+#include <utility>
 
-#include "codec/sealing.h"
+#include "host/host.h"
+#include "host/static_module.h"
+#include "host/value.h"
 #include "web/wire_value.h"
 
 #ifdef __EMSCRIPTEN__
@@ -21,15 +24,13 @@
 namespace tovik::web {
 namespace {
 
-struct Reply {
-  bool is_null = false;
-  std::string bytes;
-};
-
+// Bridge is the one host of the page's worker and the replies its instances
+// have posted but the worker has not taken yet.
 struct Bridge {
-  int next_id = 1;
-  std::map<int, std::deque<Reply>> instances;
-  Reply taken;
+  std::unique_ptr<host::Host> host;
+  bool started = false;
+  std::map<PP_Instance, std::deque<host::Value>> pending;
+  host::Value taken;
 };
 
 Bridge& TheBridge() {
@@ -37,54 +38,42 @@ Bridge& TheBridge() {
   return *bridge;
 }
 
-bool IsUtf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    size_t n;
-    uint32_t cp;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      n = 1, cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      n = 2, cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      n = 3, cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (s.size() - i <= n) return false;
-    for (size_t k = 1; k <= n; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    constexpr uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    i += n + 1;
+// Host starts the module on first use. Returns null when it did not start.
+host::Host* Host(Bridge& bridge) {
+  if (!bridge.started) {
+    bridge.started = true;
+    auto host = std::make_unique<host::Host>(host::StaticModuleEntryPoints());
+    if (host->Start() == PP_OK) bridge.host = std::move(host);
   }
-  return true;
+  return bridge.host.get();
 }
 
-std::string Answer(const std::string& text) {
-  const size_t bar = text.find('|');
-  const std::string command = text.substr(0, bar);
-  std::string argument = bar == std::string::npos ? text : text.substr(bar + 1);
-  std::string out;
-  if (command == "getip") return "locip|127.0.0.1";
-  if (command == "decrypt") {
-    DecryptText(argument, out);
-    TrimZeroFill(out);
-    return "decrypted|" + out;
+// ToHostValue gives the value the page meant. The module never looks inside
+// arrays and dictionaries, and the host delivers them without elements.
+host::Value ToHostValue(WireValue& v) {
+  switch (v.tag) {
+    case WireTag::kUndefined:
+      return host::Value::Undefined();
+    case WireTag::kNull:
+      return host::Value::Null();
+    case WireTag::kFalse:
+      return host::Value::Bool(false);
+    case WireTag::kTrue:
+      return host::Value::Bool(true);
+    case WireTag::kInt32:
+      return host::Value::Int(v.int_value);
+    case WireTag::kDouble:
+      return host::Value::Double(v.double_value);
+    case WireTag::kString:
+      return host::Value::String(std::move(v.bytes));
+    case WireTag::kArray:
+      return host::Value::Array();
+    case WireTag::kDictionary:
+      return host::Value::Dictionary();
+    case WireTag::kArrayBuffer:
+      return host::Value::ArrayBuffer(std::move(v.bytes));
   }
-  if (command == "encrypt") {
-    EncryptText(argument, out);
-    return "encrypted|" + out;
-  }
-  return "unknown cmd";
+  return host::Value::Undefined();
 }
 
 }  // namespace
@@ -96,38 +85,44 @@ extern "C" {
 
 TOVIK_WEB_EXPORT int tovik_web_create(void) {
   auto& bridge = TheBridge();
-  const int id = bridge.next_id++;
-  bridge.instances[id];
-  return id;
+  auto* host = Host(bridge);
+  if (!host) return 0;
+  const PP_Instance instance = host->CreateInstance();
+  if (instance != 0) bridge.pending[instance];
+  return instance;
 }
 
 TOVIK_WEB_EXPORT void tovik_web_destroy(int id) {
-  TheBridge().instances.erase(id);
+  auto& bridge = TheBridge();
+  if (bridge.pending.erase(id) == 0) return;
+  bridge.host->DestroyInstance(id);
 }
 
 TOVIK_WEB_EXPORT int tovik_web_post(int id, const uint8_t* encoded,
                                     size_t length) {
   auto& bridge = TheBridge();
-  auto it = bridge.instances.find(id);
-  if (it == bridge.instances.end()) return 0;
+  auto it = bridge.pending.find(id);
+  if (it == bridge.pending.end()) return 0;
   auto value = tovik::web::DecodeWireValue(
       {reinterpret_cast<const char*>(encoded), length});
   if (!value) return 0;
-  if (value->tag == tovik::web::WireTag::kString) {
-    std::string reply = tovik::web::Answer(value->bytes);
-    const bool is_null = !tovik::web::IsUtf8(reply);
-    it->second.push_back({is_null, is_null ? std::string() : reply});
-  }
+  if (!bridge.host->Post(id, tovik::web::ToHostValue(*value))) return 0;
+  for (auto& reply : bridge.host->TakeReplies(id))
+    it->second.push_back(std::move(reply));
   return 1;
 }
 
 TOVIK_WEB_EXPORT int tovik_web_take_reply(int id) {
   auto& bridge = TheBridge();
-  auto it = bridge.instances.find(id);
-  if (it == bridge.instances.end() || it->second.empty()) return -1;
+  auto it = bridge.pending.find(id);
+  if (it == bridge.pending.end() || it->second.empty()) return -1;
   bridge.taken = std::move(it->second.front());
   it->second.pop_front();
-  return bridge.taken.is_null ? 0 : 1;
+  // The module posts strings only; the host makes one that is not UTF-8
+  // null, as the page receives it.
+  if (bridge.taken.is_string()) return 1;
+  bridge.taken = tovik::host::Value::Null();
+  return 0;
 }
 
 TOVIK_WEB_EXPORT const char* tovik_web_reply_data(void) {
