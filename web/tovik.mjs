@@ -68,6 +68,8 @@ export class TovikModuleElement extends HTMLElement {
     this.#id = nextId++;
     this.#state = 'loading';
     this.#started = false;
+    this.#lastError = '';
+    this.#exitStatus = undefined;
     live.set(this.#id, this);
     sharedWorker().postMessage({ op: 'create', id: this.#id, src: this.src });
     // Listeners added right after the element is inserted still hear it.
@@ -95,8 +97,7 @@ export class TovikModuleElement extends HTMLElement {
 
   // postMessage sends |value| to this element's instance and returns at once.
   // The value is copied now; messages posted before the module has loaded
-  // wait and go in order. After an error, an abort or a crash they are
-  // dropped.
+  // wait and go in order. After an error or a crash they are dropped.
   postMessage(value) {
     const copy = structuredClone(value);
     if (this.#state === 'loaded') {

@@ -55,6 +55,26 @@ describe('<tovik-module>', () => {
     assert.deepEqual(page.pageErrors, []);
   });
 
+  it('keeps the page running while a long message is handled', async () => {
+    const page = await env.newPage();
+    const { ticks, reply } = await page.evaluate(async () => {
+      const element = make();
+      document.body.append(element);
+      await loaded(element);
+      // Timers go on firing while the module works, if it works elsewhere.
+      let ticks = 0;
+      let done = false;
+      const tick = () => { if (!done) { ticks++; setTimeout(tick, 0); } };
+      const replied = ask(element, ['encrypt|' + 'long text '.repeat(1 << 21)]);
+      tick();
+      const [reply] = await replied;
+      done = true;
+      return { ticks, reply: reply.slice(0, 10) };
+    });
+    assert.equal(reply, 'encrypted|');
+    assert.ok(ticks >= 3, `only ${ticks} timer ticks while the module worked`);
+  });
+
   it('answers no value that is not a string, and goes on answering strings', async () => {
     const page = await env.newPage();
     const replies = await page.evaluate(async () => {
