@@ -1,0 +1,189 @@
+// web_bridge_test.cc -- the worker's C surface, run natively: the byte form of
+// page values, and messages in and replies out per instance.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "codec/sealing.h"
+#include "web/bridge.h"
+#include "web/wire_value.h"
+
+namespace tovik::web {
+namespace {
+
+std::string U32(uint32_t n) {
+  std::string out(4, '\0');
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(n >> (8 * i));
+  return out;
+}
+
+std::string Tag(WireTag tag) { return std::string(1, static_cast<char>(tag)); }
+
+std::string WireString(const std::string& s) {
+  return Tag(WireTag::kString) + U32(static_cast<uint32_t>(s.size())) + s;
+}
+
+TEST(WireValueTest, DecodesEveryKind) {
+  double d = -2.5;
+  std::string d_bytes(8, '\0');
+  std::memcpy(d_bytes.data(), &d, 8);  // the test machines are little-endian
+
+  auto v = DecodeWireValue(Tag(WireTag::kInt32) + U32(0xFFFFFFF9u));
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->tag, WireTag::kInt32);
+  EXPECT_EQ(v->int_value, -7);
+
+  v = DecodeWireValue(Tag(WireTag::kDouble) + d_bytes);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->double_value, -2.5);
+
+  v = DecodeWireValue(WireString(std::string("a\0b", 3)));
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->tag, WireTag::kString);
+  EXPECT_EQ(v->bytes, std::string("a\0b", 3));
+
+  // [true, {"k": null}, ArrayBuffer "xy", undefined]
+  v = DecodeWireValue(Tag(WireTag::kArray) + U32(4) + Tag(WireTag::kTrue) +
+                      Tag(WireTag::kDictionary) + U32(1) + U32(1) + "k" +
+                      Tag(WireTag::kNull) + Tag(WireTag::kArrayBuffer) +
+                      U32(2) + "xy" + Tag(WireTag::kUndefined));
+  ASSERT_TRUE(v);
+  ASSERT_EQ(v->items.size(), 4u);
+  EXPECT_EQ(v->items[0].tag, WireTag::kTrue);
+  ASSERT_EQ(v->items[1].entries.size(), 1u);
+  EXPECT_EQ(v->items[1].entries[0].first, "k");
+  EXPECT_EQ(v->items[1].entries[0].second.tag, WireTag::kNull);
+  EXPECT_EQ(v->items[2].bytes, "xy");
+  EXPECT_EQ(v->items[3].tag, WireTag::kUndefined);
+}
+
+TEST(WireValueTest, RejectsMalformedBytes) {
+  std::string deep;
+  for (int i = 0; i <= kMaxWireDepth + 1; ++i)
+    deep += Tag(WireTag::kArray) + U32(1);
+  deep += Tag(WireTag::kNull);
+
+  const struct {
+    const char* name;
+    std::string bytes;
+  } kCases[] = {
+      {"empty", ""},
+      {"unknown tag", "\x0a"},
+      {"int cut short", Tag(WireTag::kInt32) + "\1\2"},
+      {"double cut short", Tag(WireTag::kDouble) + "1234567"},
+      {"string longer than the bytes", Tag(WireTag::kString) + U32(5) + "abcd"},
+      {"length cut short", Tag(WireTag::kString) + "\1\0"},
+      {"bytes after the value", Tag(WireTag::kNull) + "x"},
+      {"count beyond the bytes",
+       Tag(WireTag::kArray) + U32(0x7FFFFFFF) + Tag(WireTag::kNull)},
+      {"dictionary key cut short",
+       Tag(WireTag::kDictionary) + U32(1) + U32(9) + "k"},
+      {"nested too deep", deep},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(DecodeWireValue(c.bytes));
+  }
+}
+
+struct Reply {
+  int kind;  // 1 string, 0 null
+  std::string bytes;
+  bool operator==(const Reply&) const = default;
+};
+
+// Post sends one encoded value and returns what the instance answered.
+std::vector<Reply> Post(int id, const std::string& encoded) {
+  EXPECT_EQ(tovik_web_post(id, reinterpret_cast<const uint8_t*>(encoded.data()),
+                           encoded.size()),
+            1);
+  std::vector<Reply> replies;
+  for (int kind; (kind = tovik_web_take_reply(id)) >= 0;)
+    replies.push_back(
+        {kind, std::string(tovik_web_reply_data(), tovik_web_reply_size())});
+  return replies;
+}
+
+std::string OpenedBy(int id, const std::string& text) {
+  auto sealed = Post(id, WireString("encrypt|" + text));
+  EXPECT_EQ(sealed.size(), 1u);
+  const std::string payload =
+      sealed.at(0).bytes.substr(sizeof "encrypted|" - 1);
+  auto opened = Post(id, WireString("decrypt|" + payload));
+  EXPECT_EQ(opened.size(), 1u);
+  return opened.at(0).bytes;
+}
+
+TEST(WebBridgeTest, AnswersStringsAndNothingElse) {
+  const int id = tovik_web_create();
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(Post(id, WireString("getip")),
+            (std::vector<Reply>{{1, "locip|127.0.0.1"}}));
+  EXPECT_EQ(Post(id, WireString("what|ever")),
+            (std::vector<Reply>{{1, "unknown cmd"}}));
+  for (const std::string& other :
+       {Tag(WireTag::kNull), Tag(WireTag::kUndefined), Tag(WireTag::kTrue),
+        Tag(WireTag::kInt32) + U32(5),
+        Tag(WireTag::kArray) + U32(1) + WireString("getip"),
+        Tag(WireTag::kArrayBuffer) + U32(5) + "getip"}) {
+    EXPECT_TRUE(Post(id, other).empty());
+  }
+  // Zero bytes and non-ASCII text come back whole through the byte form.
+  const std::string text("z\0\xF0\x9F\x98\x80 end", 9);
+  EXPECT_EQ(OpenedBy(id, text), "decrypted|" + text);
+  tovik_web_destroy(id);
+}
+
+TEST(WebBridgeTest, RepliesThatAreNotUtf8ArriveAsNull) {
+  const int id = tovik_web_create();
+  std::string plain("ok\xFF\x80", 4), sealed;
+  EncryptText(plain, sealed);
+  auto replies = Post(id, WireString("decrypt|" + sealed));
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0].kind, 0);
+  EXPECT_EQ(replies[0].bytes, "");
+  // The next reply is a string again.
+  EXPECT_EQ(Post(id, WireString("getip")),
+            (std::vector<Reply>{{1, "locip|127.0.0.1"}}));
+  tovik_web_destroy(id);
+}
+
+TEST(WebBridgeTest, KeepsInstancesApartAndForgetsDestroyedOnes) {
+  const int a = tovik_web_create(), b = tovik_web_create();
+  ASSERT_GT(a, 0);
+  ASSERT_GT(b, 0);
+  ASSERT_NE(a, b);
+  const std::string getip = WireString("getip"), nope = WireString("nope");
+  ASSERT_EQ(tovik_web_post(a, reinterpret_cast<const uint8_t*>(getip.data()),
+                           getip.size()),
+            1);
+  ASSERT_EQ(tovik_web_post(b, reinterpret_cast<const uint8_t*>(nope.data()),
+                           nope.size()),
+            1);
+  ASSERT_EQ(tovik_web_take_reply(b), 1);
+  EXPECT_EQ(std::string(tovik_web_reply_data(), tovik_web_reply_size()),
+            "unknown cmd");
+  EXPECT_EQ(tovik_web_take_reply(b), -1);
+  ASSERT_EQ(tovik_web_take_reply(a), 1);
+  EXPECT_EQ(std::string(tovik_web_reply_data(), tovik_web_reply_size()),
+            "locip|127.0.0.1");
+
+  tovik_web_destroy(a);
+  EXPECT_EQ(tovik_web_post(a, reinterpret_cast<const uint8_t*>(getip.data()),
+                           getip.size()),
+            0);
+  EXPECT_EQ(tovik_web_take_reply(a), -1);
+  const std::string cut = getip.substr(0, 3);
+  EXPECT_EQ(tovik_web_post(b, reinterpret_cast<const uint8_t*>(cut.data()),
+                           cut.size()),
+            0);
+  EXPECT_EQ(tovik_web_take_reply(b), -1);
+  tovik_web_destroy(b);
+}
+
+}  // namespace
+}  // namespace tovik::web

@@ -1,0 +1,136 @@
+// bridge.cc -- the worker's C surface over the host layer, with the module
+// linked in: a page's message takes the same road as in the native build.
+
+#include "web/bridge.h"
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "host/host.h"
+#include "host/static_module.h"
+#include "host/value.h"
+#include "web/wire_value.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#define TOVIK_WEB_EXPORT EMSCRIPTEN_KEEPALIVE
+#else
+#define TOVIK_WEB_EXPORT
+#endif
+
+namespace tovik::web {
+namespace {
+
+// Bridge is the one host of the page's worker and the replies its instances
+// have posted but the worker has not taken yet.
+struct Bridge {
+  std::unique_ptr<host::Host> host;
+  bool started = false;
+  std::map<PP_Instance, std::deque<host::Value>> pending;
+  host::Value taken;
+};
+
+Bridge& TheBridge() {
+  static Bridge* bridge = new Bridge;
+  return *bridge;
+}
+
+// Host starts the module on first use. Returns null when it did not start.
+host::Host* Host(Bridge& bridge) {
+  if (!bridge.started) {
+    bridge.started = true;
+    auto host = std::make_unique<host::Host>(host::StaticModuleEntryPoints());
+    if (host->Start() == PP_OK) bridge.host = std::move(host);
+  }
+  return bridge.host.get();
+}
+
+// ToHostValue gives the value the page meant. The module never looks inside
+// arrays and dictionaries, and the host delivers them without elements.
+host::Value ToHostValue(WireValue& v) {
+  switch (v.tag) {
+    case WireTag::kUndefined:
+      return host::Value::Undefined();
+    case WireTag::kNull:
+      return host::Value::Null();
+    case WireTag::kFalse:
+      return host::Value::Bool(false);
+    case WireTag::kTrue:
+      return host::Value::Bool(true);
+    case WireTag::kInt32:
+      return host::Value::Int(v.int_value);
+    case WireTag::kDouble:
+      return host::Value::Double(v.double_value);
+    case WireTag::kString:
+      return host::Value::String(std::move(v.bytes));
+    case WireTag::kArray:
+      return host::Value::Array();
+    case WireTag::kDictionary:
+      return host::Value::Dictionary();
+    case WireTag::kArrayBuffer:
+      return host::Value::ArrayBuffer(std::move(v.bytes));
+  }
+  return host::Value::Undefined();
+}
+
+}  // namespace
+}  // namespace tovik::web
+
+using tovik::web::TheBridge;
+
+extern "C" {
+
+TOVIK_WEB_EXPORT int tovik_web_create(void) {
+  auto& bridge = TheBridge();
+  auto* host = Host(bridge);
+  if (!host) return 0;
+  const PP_Instance instance = host->CreateInstance();
+  if (instance != 0) bridge.pending[instance];
+  return instance;
+}
+
+TOVIK_WEB_EXPORT void tovik_web_destroy(int id) {
+  auto& bridge = TheBridge();
+  if (bridge.pending.erase(id) == 0) return;
+  bridge.host->DestroyInstance(id);
+}
+
+TOVIK_WEB_EXPORT int tovik_web_post(int id, const uint8_t* encoded,
+                                    size_t length) {
+  auto& bridge = TheBridge();
+  auto it = bridge.pending.find(id);
+  if (it == bridge.pending.end()) return 0;
+  auto value = tovik::web::DecodeWireValue(
+      {reinterpret_cast<const char*>(encoded), length});
+  if (!value) return 0;
+  if (!bridge.host->Post(id, tovik::web::ToHostValue(*value))) return 0;
+  for (auto& reply : bridge.host->TakeReplies(id))
+    it->second.push_back(std::move(reply));
+  return 1;
+}
+
+TOVIK_WEB_EXPORT int tovik_web_take_reply(int id) {
+  auto& bridge = TheBridge();
+  auto it = bridge.pending.find(id);
+  if (it == bridge.pending.end() || it->second.empty()) return -1;
+  bridge.taken = std::move(it->second.front());
+  it->second.pop_front();
+  // The module posts strings only; the host makes one that is not UTF-8
+  // null, as the page receives it.
+  if (bridge.taken.is_string()) return 1;
+  bridge.taken = tovik::host::Value::Null();
+  return 0;
+}
+
+TOVIK_WEB_EXPORT const char* tovik_web_reply_data(void) {
+  return TheBridge().taken.bytes.data();
+}
+
+TOVIK_WEB_EXPORT size_t tovik_web_reply_size(void) {
+  return TheBridge().taken.bytes.size();
+}
+
+}  // extern "C"

@@ -1,0 +1,45 @@
+// bridge.h -- the C surface the worker drives the WebAssembly module through.
+//
+// One call per step, plain integers and byte ranges only, so the worker needs
+// nothing but the module's memory and its exports. Each page element gets an
+// instance of its own; replies wait in that instance's queue, in the order
+// they were posted, until the worker takes them.
+#ifndef TOVIK_WEB_BRIDGE_H_
+#define TOVIK_WEB_BRIDGE_H_
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// tovik_web_create makes a new module instance and returns its id (above 0),
+// or 0 when the module refused to make one.
+int tovik_web_create(void);
+
+// tovik_web_destroy ends instance |id| and drops its pending replies. An
+// unknown id is ignored.
+void tovik_web_destroy(int id);
+
+// tovik_web_post delivers one page value, in the byte form of wire_value.h,
+// to instance |id|; the module answers by queueing replies. Returns 1 when
+// the value was delivered, 0 when |id| is unknown or the bytes are malformed
+// (nothing is delivered then). The caller keeps ownership of |encoded|.
+int tovik_web_post(int id, const uint8_t* encoded, size_t length);
+
+// tovik_web_take_reply moves the oldest pending reply of instance |id| into
+// the reply slot. Returns 1 for a string reply, 0 for a null reply (the
+// module posted bytes that are not UTF-8), -1 when none is pending.
+int tovik_web_take_reply(int id);
+
+// tovik_web_reply_data and tovik_web_reply_size give the bytes of the reply
+// last taken, valid until the next call into the module.
+const char* tovik_web_reply_data(void);
+size_t tovik_web_reply_size(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif  // TOVIK_WEB_BRIDGE_H_

@@ -1,0 +1,101 @@
+// native.test.mjs -- the element in Chromium gives exactly the replies that
+// the native `tovik host --json` gives for the same messages.
+//
+// TOVIK_NATIVE names the native tovik command (scripts/test-web sets it).
+
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { it } from 'node:test';
+import { useBrowser } from './harness.mjs';
+
+const env = useBrowser();
+const native = process.env.TOVIK_NATIVE;
+
+// nativeReplies runs the requests through the native host, one JSON value a
+// line, and returns its replies (strings, or null for non-UTF-8 bytes).
+function nativeReplies(requests) {
+  const run = spawnSync(native, ['host', '--json'], {
+    input: requests.map((r) => JSON.stringify(r)).join('\n') + '\n',
+    maxBuffer: 1 << 28,
+    encoding: 'utf8',
+  });
+  assert.equal(run.status, 0, `tovik host failed: ${run.stderr}`);
+  return run.stdout.split('\n').filter((line) => line !== '').map((line) => JSON.parse(line));
+}
+
+async function browserReplies(requests) {
+  const page = await env.newPage();
+  const replies = await page.evaluate(async (requests) => {
+    const element = make();
+    document.body.append(element);
+    return ask(element, requests);
+  }, requests);
+  await page.context().close();
+  return replies;
+}
+
+// A deterministic mixed text: ASCII, two- and three-byte characters, astral
+// characters (surrogate pairs in the page), bars and zero bytes.
+function mixedText(length, seed) {
+  const pool = ['a', 'Z', ' ', '|', '\0', 'é', 'ß', 'Ж', '€', '中', '😀', '𝄞', '🜁', '\n'];
+  let x = seed;
+  let s = '';
+  while (s.length < length) {
+    x = (x * 1103515245 + 12345) % 2 ** 31;
+    s += pool[x % pool.length];
+  }
+  return s;
+}
+
+const texts = [
+  '', 'hello', 'exactly8', 'seven77', 'a|b|c', 'héllo wörld', '😀', '𝄞 music 🜁 alchemy 😀',
+  'a\0b', '\0', 'ab\0\0', '\0\0\0\0\0\0\0\0tail', 'x'.repeat(100000), mixedText(50000, 7),
+  mixedText(333, 11),
+];
+
+const protocolRows = [
+  'getip', 'getip|anything', 'GETIP', ' getip', 'getip ', '|', '', 'hello', 'encrypt|',
+  'decrypt|', 'encrypt', 'decrypt', 'getip\0|x', 'encrypt\0|x', 'Encrypt|x',
+  // Malformed sealed texts.
+  'decrypt|AAAAAAAAAAA=', 'decrypt|////////////', 'decrypt|not base64 at all!', 'decrypt|=',
+];
+
+// Texts that are not UTF-8 cannot be posted from a page, but their sealed
+// forms can: opening them gives replies that are not UTF-8.
+function sealedNonUtf8() {
+  return [Buffer.from([0x6f, 0x6b, 0xff, 0x80]), Buffer.from([0xc3]), Buffer.from('é\0\xed\xa0\x80', 'latin1')]
+    .map((bytes) => {
+      const run = spawnSync(native, ['seal'], { input: bytes, encoding: 'utf8' });
+      assert.equal(run.status, 0, `tovik seal failed: ${run.stderr}`);
+      return `decrypt|${run.stdout.trim()}`;
+    });
+}
+
+it('replies exactly as the native host does, round trips included', async () => {
+  assert.ok(native && existsSync(native), `set TOVIK_NATIVE to the native tovik (got ${native})`);
+  const first = [...protocolRows, ...sealedNonUtf8(), ...texts.map((t) => `encrypt|${t}`)];
+  const firstNative = nativeReplies(first);
+  assert.equal(firstNative.length, first.length);
+  // Open every sealed reply again: zero bytes, astral characters and long
+  // texts come back through the whole path.
+  const second = firstNative
+    .filter((r) => typeof r === 'string' && r.startsWith('encrypted|'))
+    .map((r) => `decrypt|${r.slice('encrypted|'.length)}`);
+  const requests = [...first, ...second];
+  const expected = [...firstNative, ...nativeReplies(second)];
+
+  const got = await browserReplies(requests);
+  assert.equal(got.length, expected.length);
+  for (let i = 0; i < expected.length; i++) {
+    assert.equal(got[i], expected[i], `request ${i}: ${JSON.stringify(requests[i]).slice(0, 80)}`);
+  }
+
+  // The corpus reaches the cases it is meant to reach.
+  const opened = expected.slice(first.length);
+  assert.ok(expected.slice(protocolRows.length, protocolRows.length + 3).every((r) => r === null),
+    'replies that are not UTF-8 arrive as null');
+  assert.ok(opened.includes('decrypted|a\0b'), 'zero bytes inside a reply are kept');
+  assert.ok(opened.includes('decrypted|𝄞 music 🜁 alchemy 😀'));
+  assert.ok(opened.includes(`decrypted|${'x'.repeat(100000)}`));
+});
