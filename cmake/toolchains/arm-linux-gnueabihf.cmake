@@ -14,7 +14,9 @@ set(TOVIK_MODULE_OUTPUT_NAME tovik_arm CACHE STRING
 
 # The sysroot holds the ARM loader and C++ runtime of the cross toolchain;
 # multiarch libraries under /usr/lib/arm-linux-gnueabihf are found as well.
+# Cached, so that scripts can run the build's programs the same way.
 set(CMAKE_CROSSCOMPILING_EMULATOR
-    /usr/bin/qemu-arm-static -L /usr/${TOVIK_TARGET_TRIPLET})
+    "/usr/bin/qemu-arm-static;-L;/usr/${TOVIK_TARGET_TRIPLET}"
+    CACHE STRING "Runs the target's programs on the build machine")
 
 include(${CMAKE_CURRENT_LIST_DIR}/TovikCrossCommon.cmake)
