@@ -1,0 +1,55 @@
+#!/usr/bin/env python3
+"""report.py -- turns the JSON output of codec_bench into a markdown table.
+
+Each row is one operation at one size: OpenSSL's throughput, then each codec
+path's throughput with its ratio to OpenSSL. Medians of the repetitions are
+used when there are several.
+"""
+import json
+import sys
+
+
+def main(path):
+    with open(path) as f:
+        data = json.load(f)
+    runs = {}
+    repetitions = 1
+    for b in data["benchmarks"]:
+        repetitions = max(repetitions, b.get("repetitions", 1))
+        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+            continue
+        op, impl, size = b["run_name"].split("/")
+        runs[(op, int(size), impl)] = b["bytes_per_second"]
+
+    ops, sizes, impls = [], [], []
+    for op, size, impl in runs:
+        for seen, item in ((ops, op), (sizes, size), (impls, impl)):
+            if item not in seen:
+                seen.append(item)
+    paths = [i for i in impls if i != "openssl"]
+    sizes.sort()
+
+    ctx = data["context"]
+    load = ", ".join(f"{x:.2f}" for x in ctx.get("load_avg", []))
+    print(f"Measured {ctx['date']} on {ctx['num_cpus']} CPUs at "
+          f"{ctx['mhz_per_cpu']} MHz; load average at start {load}.")
+    print(f"Throughput in MB/s (10^6 bytes of input per second, CPU time, "
+          f"median of {repetitions} runs); the ratio to OpenSSL is in "
+          f"parentheses. The codec uses `{paths[-1]}` unless told otherwise.")
+    print()
+    print("| operation | size | OpenSSL | " + " | ".join(paths) + " |")
+    print("|---|---:|---:|" + "---:|" * len(paths))
+    for op in ops:
+        for size in sizes:
+            ref = runs.get((op, size, "openssl"))
+            if ref is None:
+                continue
+            cells = []
+            for p in paths:
+                v = runs.get((op, size, p))
+                cells.append("" if v is None else f"{v / 1e6:.0f} ({v / ref:.2f}×)")
+            print(f"| {op} | {size} | {ref / 1e6:.0f} | " + " | ".join(cells) + " |")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
