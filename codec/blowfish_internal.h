@@ -47,6 +47,11 @@ void BlowfishCryptBlocksAvx2(const BlowfishContext& context, uint8_t* data,
 void BlowfishCryptBlocksAvx512(const BlowfishContext& context, uint8_t* data,
                                size_t blocks, int32_t mode);
 
+// x86-64 only, for CPUs with AVX-512 VBMI: 64 blocks at a time in byte
+// slices, the S-box reads done by byte permutes.
+void BlowfishCryptBlocksAvx512Vbmi(const BlowfishContext& context,
+                                   uint8_t* data, size_t blocks, int32_t mode);
+
 }  // namespace internal
 }  // namespace tovik
 

@@ -19,6 +19,8 @@ constexpr CodecPath kAvx2 = {"avx2", BlowfishCryptBlocksAvx2, Base64EncodeAvx2,
                              Base64DecodeAvx2};
 constexpr CodecPath kAvx512 = {"avx512", BlowfishCryptBlocksAvx512,
                                Base64EncodeAvx2, Base64DecodeAvx2};
+constexpr CodecPath kAvx512Vbmi = {"avx512vbmi", BlowfishCryptBlocksAvx512Vbmi,
+                                   Base64EncodeAvx2, Base64DecodeAvx2};
 #endif
 
 std::vector<const CodecPath*> FindPaths() {
@@ -29,8 +31,11 @@ std::vector<const CodecPath*> FindPaths() {
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx2")) {
     paths.push_back(&kAvx2);
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
+    if (__builtin_cpu_supports("avx512f") &&
+        __builtin_cpu_supports("avx512bw")) {
       paths.push_back(&kAvx512);
+      if (__builtin_cpu_supports("avx512vbmi")) paths.push_back(&kAvx512Vbmi);
+    }
   }
 #endif
   return paths;

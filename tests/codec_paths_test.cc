@@ -82,9 +82,9 @@ TEST_P(CodecPathTest, BlowfishMatchesPortable) {
   const std::vector<uint8_t> key = RandomBytes(rng, 16);
   BlowfishContext context;
   BlowfishSetKey(context, key.data(), static_cast<int32_t>(key.size()));
-  // Up to 2 * 32 + 16 blocks, so that every way of splitting a run between
-  // the vector loops and the tail is met.
-  for (size_t blocks = 0; blocks <= 80; ++blocks) {
+  // Up to two steps of the widest vector loop (64 blocks) and a tail, so
+  // that every way of splitting a run between the loops is met.
+  for (size_t blocks = 0; blocks <= 2 * 64 + 16; ++blocks) {
     for (size_t offset = 0; offset < kOffsets; ++offset) {
       SCOPED_TRACE(testing::Message() << blocks << " blocks at " << offset);
       const std::vector<uint8_t> plain = RandomBytes(rng, 8 * blocks);
