@@ -206,12 +206,17 @@ void RegisterAll() {
 }
 
 }  // namespace
+
+// In message_bench.cc.
+void RegisterMessageBenchmarks();
+
 }  // namespace tovik
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   tovik::RegisterAll();
+  tovik::RegisterMessageBenchmarks();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
