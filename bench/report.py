@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""report.py -- turns the JSON output of codec_bench into a markdown table.
+"""report.py -- turns the JSON output of codec_bench into markdown tables.
 
-Each row is one operation at one size: OpenSSL's throughput, then each codec
-path's throughput with its ratio to OpenSSL. Medians of the repetitions are
-used when there are several.
+In the first, each row is one operation at one size: OpenSSL's throughput,
+then each codec path's throughput with its ratio to OpenSSL. The second gives
+the message path's time per message next to the codec work of the same
+request, and the difference. Medians of the repetitions are used when there
+are several.
 """
 import json
 import sys
@@ -13,13 +15,18 @@ def main(path):
     with open(path) as f:
         data = json.load(f)
     runs = {}
+    message_ns = {}
     repetitions = 1
+    scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
     for b in data["benchmarks"]:
         repetitions = max(repetitions, b.get("repetitions", 1))
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
             continue
         op, impl, size = b["run_name"].split("/")
-        runs[(op, int(size), impl)] = b["bytes_per_second"]
+        if op.startswith("Message"):
+            message_ns[(op, impl, int(size))] = b["cpu_time"] * scale[b["time_unit"]]
+        else:
+            runs[(op, int(size), impl)] = b["bytes_per_second"]
 
     ops, sizes, impls = [], [], []
     for op, size, impl in runs:
@@ -49,6 +56,22 @@ def main(path):
                 v = runs.get((op, size, p))
                 cells.append("" if v is None else f"{v / 1e6:.0f} ({v / ref:.2f}×)")
             print(f"| {op} | {size} | {ref / 1e6:.0f} | " + " | ".join(cells) + " |")
+
+    if message_ns:
+        print()
+        print("Message path, CPU time per message in ns: the host posting the "
+              "request to the module and collecting its one reply, the codec "
+              "work of that request alone (EncryptText on a copy of the "
+              "argument), and the difference, which is the path's own cost.")
+        print()
+        print("| request | argument bytes | whole path | codec alone | path's own cost |")
+        print("|---|---:|---:|---:|---:|")
+        for (op, command, size), whole in message_ns.items():
+            if op != "Message":
+                continue
+            codec = message_ns.get(("MessageCodec", command, size), 0.0)
+            print(f"| {command} | {size} | {whole:.0f} | {codec:.0f} | "
+                  f"{whole - codec:.0f} |")
 
 
 if __name__ == "__main__":
