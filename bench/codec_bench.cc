@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <openssl/blowfish.h>
 #include <openssl/evp.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <functional>
@@ -19,6 +20,7 @@
 
 #include "codec/base64.h"
 #include "codec/blowfish.h"
+#include "codec/compression.h"
 #include "codec/dispatch.h"
 #include "codec/sealing.h"
 
@@ -74,6 +76,44 @@ void OpenSslOpen(const std::string& sealed, std::vector<uint8_t>& out) {
                                 reinterpret_cast<const uint8_t*>(sealed.data()),
                                 static_cast<int>(sealed.size()));
   OpenSslEcb(out.data(), (static_cast<size_t>(n) + 7) & ~size_t{7}, BF_DECRYPT);
+}
+
+// Text that compresses: words drawn from a small vocabulary.
+std::string CompressibleText(size_t n) {
+  static const char* const kWords[] = {"alpha ", "bravo ", "charlie ",
+                                       "delta ", "echo ",  "foxtrot ",
+                                       "golf ",  "hotel ", "india "};
+  std::mt19937 rng(static_cast<unsigned>(n));
+  std::string out;
+  while (out.size() < n) out += kWords[rng() % 9];
+  out.resize(n);
+  return out;
+}
+
+// The compressed sealing pair as it would be done with zlib and OpenSSL:
+// compress at level 9, then as OpenSslSeal; and back.
+void OpenSslSealCompressed(const std::string& plain,
+                           std::vector<uint8_t>& compressed,
+                           std::vector<uint8_t>& text) {
+  uLongf size = compressBound(plain.size());
+  compressed.resize(size + 8);
+  compress2(compressed.data(), &size,
+            reinterpret_cast<const Bytef*>(plain.data()), plain.size(), 9);
+  const size_t rounded = (size + 7) & ~uLongf{7};
+  std::fill(compressed.begin() + size, compressed.begin() + rounded, 0);
+  OpenSslEcb(compressed.data(), rounded, BF_ENCRYPT);
+  text.resize((rounded + 2) / 3 * 4 + 1);
+  EVP_EncodeBlock(text.data(), compressed.data(), static_cast<int>(rounded));
+}
+
+void OpenSslOpenCompressed(const std::string& sealed, size_t plain_size,
+                           std::vector<uint8_t>& deciphered,
+                           std::vector<uint8_t>& out) {
+  OpenSslOpen(sealed, deciphered);
+  out.resize(plain_size);
+  uLongf size = plain_size;
+  uLong used = deciphered.size();
+  uncompress2(out.data(), &size, deciphered.data(), &used);
 }
 
 using Body = std::function<void(benchmark::State&)>;
@@ -163,6 +203,53 @@ void RegisterAll() {
           benchmark::ClobberMemory();
         }
       });
+    }
+
+    // The compressed pair on compressible text, with the portable path and
+    // the default one: zlib's deflate at level 9 dominates both.
+    const std::string words = CompressibleText(size);
+    std::string compressed_sealed, words_scratch = words;
+    EncryptCompressedText(words_scratch, compressed_sealed);
+    Add("EncryptCompressedText", "openssl", size,
+        [words](benchmark::State& state) {
+          std::vector<uint8_t> compressed, text;
+          for (auto _ : state) {
+            OpenSslSealCompressed(words, compressed, text);
+            benchmark::DoNotOptimize(text.data());
+            benchmark::ClobberMemory();
+          }
+        });
+    Add("DecryptCompressedText", "openssl", size,
+        [compressed_sealed, size](benchmark::State& state) {
+          std::vector<uint8_t> deciphered, out;
+          for (auto _ : state) {
+            OpenSslOpenCompressed(compressed_sealed, size, deciphered, out);
+            benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
+          }
+        });
+    for (const internal::CodecPath* p : {paths.front(), paths.back()}) {
+      Add("EncryptCompressedText", p->name, size,
+          [words](benchmark::State& state) {
+            std::string in, out;
+            for (auto _ : state) {
+              in = words;
+              EncryptCompressedText(in, out);
+              benchmark::DoNotOptimize(out.data());
+              benchmark::ClobberMemory();
+            }
+          });
+      Add("DecryptCompressedText", p->name, size,
+          [compressed_sealed](benchmark::State& state) {
+            std::string in, out;
+            for (auto _ : state) {
+              // Used as scratch by the opening, like the plaintext above.
+              in = compressed_sealed;
+              DecryptCompressedText(in, out);
+              benchmark::DoNotOptimize(out.data());
+              benchmark::ClobberMemory();
+            }
+          });
     }
 
     // The sealing pair: the plaintext is copied in on both sides, since
