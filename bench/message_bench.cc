@@ -1,9 +1,10 @@
 // message_bench.cc -- the whole message path: the host posts a request to a
-// running module and collects its reply. Beside each, the codec work of the
-// same request alone, so that the difference is the path's own cost.
+// running module and collects its reply. Beside each, the module's answer to
+// the same request without the host, and the codec work alone, so that the
+// differences are the host's and the module's own costs.
 //
-// Names are Message/<command>/<argument bytes> and MessageCodec/<command>/
-// <argument bytes>.
+// Names are Message/<command>/<argument bytes>, MessageModule/... and
+// MessageCodec/....
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include "codec/sealing.h"
 #include "host/host.h"
 #include "host/static_module.h"
+#include "module/dispatch.h"
 #include "pepper/c/pp_types.h"
 
 namespace tovik {
@@ -39,6 +41,13 @@ void RoundTrip(benchmark::State& state, const std::string& request) {
   }
 }
 
+void Module(benchmark::State& state, const std::string& request) {
+  for (auto _ : state) {
+    std::string reply = ReplyToRequest(request);
+    benchmark::DoNotOptimize(reply.data());
+  }
+}
+
 void Codec(benchmark::State& state, const std::string& argument) {
   std::string in, sealed;
   for (auto _ : state) {
@@ -52,10 +61,13 @@ void Codec(benchmark::State& state, const std::string& argument) {
 
 void RegisterMessageBenchmarks() {
   benchmark::RegisterBenchmark("Message/getip/0", RoundTrip, "getip");
+  benchmark::RegisterBenchmark("MessageModule/getip/0", Module, "getip");
   for (size_t n : {64, 64 * 1024}) {
     const std::string size = std::to_string(n);
     benchmark::RegisterBenchmark(("Message/encrypt/" + size).c_str(), RoundTrip,
                                  "encrypt|" + Argument(n));
+    benchmark::RegisterBenchmark(("MessageModule/encrypt/" + size).c_str(),
+                                 Module, "encrypt|" + Argument(n));
     benchmark::RegisterBenchmark(("MessageCodec/encrypt/" + size).c_str(),
                                  Codec, Argument(n));
   }

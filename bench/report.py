@@ -40,6 +40,13 @@ def main(path):
     load = ", ".join(f"{x:.2f}" for x in ctx.get("load_avg", []))
     print(f"Measured {ctx['date']} on {ctx['num_cpus']} CPUs at "
           f"{ctx['mhz_per_cpu']} MHz; load average at start {load}.")
+    if runs:
+        throughput_table(runs, ops, sizes, paths, repetitions)
+    if message_ns:
+        message_table(message_ns)
+
+
+def throughput_table(runs, ops, sizes, paths, repetitions):
     print(f"Throughput in MB/s (10^6 bytes of input per second, CPU time, "
           f"median of {repetitions} runs); the ratio to OpenSSL is in "
           f"parentheses. The codec uses `{paths[-1]}` unless told otherwise.")
@@ -57,21 +64,26 @@ def main(path):
                 cells.append("" if v is None else f"{v / 1e6:.0f} ({v / ref:.2f}×)")
             print(f"| {op} | {size} | {ref / 1e6:.0f} | " + " | ".join(cells) + " |")
 
-    if message_ns:
-        print()
-        print("Message path, CPU time per message in ns: the host posting the "
-              "request to the module and collecting its one reply, the codec "
-              "work of that request alone (EncryptText on a copy of the "
-              "argument), and the difference, which is the path's own cost.")
-        print()
-        print("| request | argument bytes | whole path | codec alone | path's own cost |")
-        print("|---|---:|---:|---:|---:|")
-        for (op, command, size), whole in message_ns.items():
-            if op != "Message":
-                continue
-            codec = message_ns.get(("MessageCodec", command, size), 0.0)
-            print(f"| {command} | {size} | {whole:.0f} | {codec:.0f} | "
-                  f"{whole - codec:.0f} |")
+
+def message_table(message_ns):
+    print()
+    print("Message path, CPU time per message in ns: the host posting the "
+          "request to the module and collecting its one reply; the "
+          "module's answer without the host (ReplyToRequest); the codec "
+          "work alone (EncryptText on a copy of the argument). The "
+          "path's own cost is the whole less the codec work; the host's "
+          "share is the whole less the module's answer.")
+    print()
+    print("| request | argument bytes | whole path | module alone | "
+          "codec alone | path's own cost | host's share |")
+    print("|---|---:|---:|---:|---:|---:|---:|")
+    for (op, command, size), whole in message_ns.items():
+        if op != "Message":
+            continue
+        module = message_ns.get(("MessageModule", command, size), 0.0)
+        codec = message_ns.get(("MessageCodec", command, size), 0.0)
+        print(f"| {command} | {size} | {whole:.0f} | {module:.0f} | "
+              f"{codec:.0f} | {whole - codec:.0f} | {whole - module:.0f} |")
 
 
 if __name__ == "__main__":
