@@ -2,6 +2,10 @@
 
 #include "codec/base64.h"
 
+#include <array>
+
+#include "codec/base64_internal.h"
+#include "codec/dispatch.h"
 #include "codec/status.h"
 
 namespace tovik {
@@ -22,6 +26,7 @@ const uint8_t Base64DecodeTable[128] = {
 };
 // clang-format on
 
+namespace internal {
 namespace {
 
 constexpr uint8_t kPad = 64;
@@ -32,32 +37,46 @@ inline uint8_t DigitValue(char c) {
   return code < 128 ? Base64DecodeTable[code] : 255;
 }
 
-// Appends the bytes of one group of four characters and reports whether the
-// group ends the text (its fourth character is "=").
-inline bool DecodeGroup(const char* g, std::string& out) {
-  const uint8_t e1 = DigitValue(g[0]), e2 = DigitValue(g[1]),
-                e3 = DigitValue(g[2]), e4 = DigitValue(g[3]);
-  // The masks make the pad value 64 count as 0 and the stray value 255 as 63.
-  const char bytes[3] = {
-      static_cast<char>((e1 << 2) | ((e2 & 0x30) >> 4)),
-      static_cast<char>((e2 << 4) | ((e3 & 0x3c) >> 2)),
-      static_cast<char>((e3 << 6) | (e4 & 0x3f)),
-  };
-  if (e4 != kPad) {
-    out.append(bytes, 3);
-    return false;
-  }
-  out.append(bytes, e3 == kPad ? 1 : 2);
-  return true;
-}
+constexpr char kDigits[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Two characters for every 12-bit value: half a group per table read.
+constexpr auto kDigitPairs = [] {
+  std::array<std::array<char, 2>, 4096> pairs{};
+  for (int v = 0; v < 4096; ++v) pairs[v] = {kDigits[v >> 6], kDigits[v & 63]};
+  return pairs;
+}();
 
 }  // namespace
 
-int Base64Encode(const std::string& in, std::string& out) {
-  const size_t n = in.size();
-  const auto* src = reinterpret_cast<const uint8_t*>(in.data());
-  out.resize((n + 2) / 3 * 4);
-  char* dst = out.data();
+constinit const std::array<std::array<uint32_t, 256>, 4> Base64DecodeWords =
+    [] {
+      std::array<std::array<uint32_t, 256>, 4> words{};
+      for (auto& column : words) column.fill(kBase64Stray);
+      for (int k = 0; k < 4; ++k) {
+        for (uint32_t v = 0; v < 64; ++v)
+          words[k][static_cast<uint8_t>(kDigits[v])] = v << (18 - 6 * k);
+      }
+      return words;
+    }();
+
+bool Base64DecodeGroup(const char* g, uint8_t*& out) {
+  const uint8_t e1 = DigitValue(g[0]), e2 = DigitValue(g[1]),
+                e3 = DigitValue(g[2]), e4 = DigitValue(g[3]);
+  // The masks make the pad value 64 count as 0 and the stray value 255 as 63.
+  out[0] = static_cast<uint8_t>((e1 << 2) | ((e2 & 0x30) >> 4));
+  out[1] = static_cast<uint8_t>((e2 << 4) | ((e3 & 0x3c) >> 2));
+  out[2] = static_cast<uint8_t>((e3 << 6) | (e4 & 0x3f));
+  if (e4 != kPad) {
+    out += 3;
+    return false;
+  }
+  out += e3 == kPad ? 1 : 2;
+  return true;
+}
+
+size_t Base64EncodePortable(const uint8_t* src, size_t n, char* dst) {
+  char* const start = dst;
   size_t i = 0;
   for (; i + 3 <= n; i += 3, dst += 4) {
     const uint32_t v = uint32_t{src[i]} << 16 | uint32_t{src[i + 1]} << 8 |
@@ -74,24 +93,69 @@ int Base64Encode(const std::string& in, std::string& out) {
     dst[1] = Base64Alphabet[(v >> 12) & 63];
     dst[2] = i + 1 < n ? Base64Alphabet[(v >> 6) & 63] : '=';
     dst[3] = '=';
+    dst += 4;
   }
+  return static_cast<size_t>(dst - start);
+}
+
+size_t Base64DecodePortable(const char* p, size_t m, uint8_t* out) {
+  uint8_t* const start = out;
+  size_t i = 0;
+  for (; i + 4 <= m; i += 4) {
+    if (Base64DecodeGroup(p + i, out)) return static_cast<size_t>(out - start);
+  }
+  const size_t rest = m - i;
+  if (rest >= 2) {
+    const char group[4] = {p[i], p[i + 1], rest == 3 ? p[i + 2] : '=', '='};
+    Base64DecodeGroup(group, out);
+  }
+  return static_cast<size_t>(out - start);
+}
+
+size_t Base64EncodeWide(const uint8_t* src, size_t n, char* dst) {
+  size_t i = 0;
+  for (; i + 3 <= n; i += 3, dst += 4) {
+    const uint32_t v = uint32_t{src[i]} << 16 | uint32_t{src[i + 1]} << 8 |
+                       uint32_t{src[i + 2]};
+    const auto& hi = kDigitPairs[v >> 12];
+    const auto& lo = kDigitPairs[v & 0xfff];
+    dst[0] = hi[0];
+    dst[1] = hi[1];
+    dst[2] = lo[0];
+    dst[3] = lo[1];
+  }
+  return i / 3 * 4 + Base64EncodePortable(src + i, n - i, dst);
+}
+
+size_t Base64DecodeWide(const char* p, size_t m, uint8_t* out) {
+  uint8_t* const start = out;
+  size_t i = 0;
+  for (; i + 4 <= m; i += 4) {
+    if (Base64DecodeGroupFast(p + i, out))
+      return static_cast<size_t>(out - start);
+  }
+  // What is left is a trailing group of fewer than four characters.
+  out += Base64DecodePortable(p + i, m - i, out);
+  return static_cast<size_t>(out - start);
+}
+
+}  // namespace internal
+
+int Base64Encode(const std::string& in, std::string& out) {
+  const size_t n = in.size();
+  out.resize((n + 2) / 3 * 4);
+  internal::ActiveCodecPath().base64Encode(
+      reinterpret_cast<const uint8_t*>(in.data()), n, out.data());
   return kStatusOk;
 }
 
 int Base64Decode(const std::string& in, std::string& out) {
   const size_t m = in.size();
-  out.clear();
-  out.reserve((m + 3) / 4 * 3);
-  const char* p = in.data();
-  size_t i = 0;
-  for (; i + 4 <= m; i += 4) {
-    if (DecodeGroup(p + i, out)) return kStatusOk;
-  }
-  const size_t rest = m - i;
-  if (rest >= 2) {
-    char group[4] = {p[i], p[i + 1], rest == 3 ? p[i + 2] : '=', '='};
-    DecodeGroup(group, out);
-  }
+  // Sized once for three bytes per started group, then cut to what the text
+  // gave.
+  out.resize((m + 3) / 4 * 3);
+  out.resize(internal::ActiveCodecPath().base64Decode(
+      in.data(), m, reinterpret_cast<uint8_t*>(out.data())));
   return kStatusOk;
 }
 

@@ -9,6 +9,7 @@
 
 #include "codec/blowfish_internal.h"
 #include "codec/cipher_key.h"
+#include "codec/dispatch.h"
 #include "codec/status.h"
 
 namespace tovik {
@@ -144,6 +145,53 @@ void BlowfishCryptBlocksPortable(const BlowfishContext& context, uint8_t* data,
   }
 }
 
+namespace {
+
+// Runs kLanes blocks through the rounds side by side: their table reads are
+// independent, so the processor overlaps them instead of waiting on each
+// block's chain of dependent loads. |p| is the P-array in the order the
+// rounds use it, which serves both directions (see RoundKeys).
+template <int kLanes>
+inline void CryptLanes(const BlowfishContext& c, const uint32_t* p,
+                       uint8_t* data) {
+  uint32_t l[kLanes], r[kLanes];
+  for (int k = 0; k < kLanes; ++k) {
+    l[k] = LoadBigEndian(data + 8 * k);
+    r[k] = LoadBigEndian(data + 8 * k + 4);
+  }
+  for (int i = 0; i < 16; i += 2) {
+    for (int k = 0; k < kLanes; ++k) {
+      l[k] ^= p[i];
+      r[k] ^= F(c, l[k]) ^ p[i + 1];
+    }
+    for (int k = 0; k < kLanes; ++k) l[k] ^= F(c, r[k]);
+  }
+  for (int k = 0; k < kLanes; ++k) {
+    StoreBigEndian(data + 8 * k, r[k] ^ p[17]);
+    StoreBigEndian(data + 8 * k + 4, l[k] ^ p[16]);
+  }
+}
+
+}  // namespace
+
+void RoundKeys(const BlowfishContext& context, int32_t mode, uint32_t p[18]) {
+  for (int i = 0; i < 18; ++i)
+    p[i] = context.P[mode == kBlowfishEncipher ? i : 17 - i];
+}
+
+void BlowfishCryptBlocksInterleaved(const BlowfishContext& context,
+                                    uint8_t* data, size_t blocks,
+                                    int32_t mode) {
+  if (mode != kBlowfishEncipher && mode != kBlowfishDecipher) return;
+  uint32_t p[18];
+  RoundKeys(context, mode, p);
+  for (; blocks >= kInterleavedLanes; blocks -= kInterleavedLanes) {
+    CryptLanes<kInterleavedLanes>(context, p, data);
+    data += 8 * kInterleavedLanes;
+  }
+  for (; blocks > 0; --blocks, data += 8) CryptLanes<1>(context, p, data);
+}
+
 }  // namespace internal
 
 void BlowfishCryptBuffer(uint8_t* buffer, int32_t* length, int32_t mode) {
@@ -154,8 +202,8 @@ void BlowfishCryptBuffer(uint8_t* buffer, int32_t* length, int32_t mode) {
   if (n < 0 || n > INT32_MAX - 7) return;
   const uint32_t m = (static_cast<uint32_t>(n) + 7u) & ~7u;
   if (m != static_cast<uint32_t>(n)) std::memset(buffer + n, 0, m - n);
-  internal::BlowfishCryptBlocksPortable(SharedBlowfishContext, buffer, m / 8,
-                                        mode);
+  internal::ActiveCodecPath().blowfish(SharedBlowfishContext, buffer, m / 8,
+                                       mode);
   *length = static_cast<int32_t>(m);
 }
 

@@ -2,12 +2,24 @@
 
 #include "host/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace tovik::host {
 
 bool IsValidUtf8(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* end = p + bytes.size();
   while (p < end) {
+    // Runs of ASCII, the common case, are checked eight bytes at a time.
+    if (end - p >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, 8);
+      if ((word & 0x8080808080808080u) == 0) {
+        p += 8;
+        continue;
+      }
+    }
     const unsigned char lead = *p++;
     if (lead < 0x80) continue;
     int trailing;

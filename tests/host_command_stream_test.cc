@@ -19,11 +19,12 @@ namespace {
 // A hang guard only: a reply that never comes fails instead of blocking.
 constexpr int kReplyWaitMs = 20000;
 
-std::vector<std::string> SplitList(const std::string& list) {
+// SplitWords cuts the emulator command line into its space-separated words.
+std::vector<std::string> SplitWords(const std::string& list) {
   std::vector<std::string> items;
   size_t start = 0;
   while (start <= list.size()) {
-    const size_t end = std::min(list.find(';', start), list.size());
+    const size_t end = std::min(list.find(' ', start), list.size());
     if (end > start) items.push_back(list.substr(start, end - start));
     start = end + 1;
   }
@@ -37,7 +38,7 @@ class TovikHostProcess {
     std::signal(SIGPIPE, SIG_IGN);
     int to_child[2], from_child[2];
     if (pipe(to_child) != 0 || pipe(from_child) != 0) return;
-    std::vector<std::string> args = SplitList(TOVIK_EMULATOR);
+    std::vector<std::string> args = SplitWords(TOVIK_EMULATOR);
     args.insert(args.end(), {TOVIK_PATH, "host"});
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());

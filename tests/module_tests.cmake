@@ -31,11 +31,13 @@ foreach(case plain json json_escapes missing_module bad_option)
 endforeach()
 
 if(NOT EMSCRIPTEN)
+  # A CMake list would split the definition: the emulator goes in as words.
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " _tovik_emulator_words)
   tovik_add_test(NAME host_command_stream_test
                  SOURCES host_command_stream_test.cc)
   target_compile_definitions(host_command_stream_test PRIVATE
     TOVIK_PATH="$<TARGET_FILE:tovik>"
-    TOVIK_EMULATOR="${CMAKE_CROSSCOMPILING_EMULATOR}")
+    TOVIK_EMULATOR="${_tovik_emulator_words}")
   add_dependencies(host_command_stream_test tovik)
 endif()
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -37,9 +38,19 @@ Outcome RunTovik(const std::vector<std::string>& args,
   close(out_fd);
   std::ofstream(in_path, std::ios::binary) << input;
 
-  std::vector<char*> argv{const_cast<char*>(TOVIK_BIN)};
-  for (const std::string& a : args)
-    argv.push_back(const_cast<char*>(a.c_str()));
+  // A cross build runs the command through its emulator: words separated by
+  // spaces, none in a native build.
+  std::vector<std::string> line;
+  const std::string emulator = TOVIK_EMULATOR;
+  for (size_t start = 0; start < emulator.size();) {
+    const size_t end = std::min(emulator.find(' ', start), emulator.size());
+    if (end > start) line.push_back(emulator.substr(start, end - start));
+    start = end + 1;
+  }
+  line.push_back(TOVIK_BIN);
+  line.insert(line.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : line) argv.push_back(a.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -49,7 +60,7 @@ Outcome RunTovik(const std::vector<std::string>& args,
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid;
   const int spawned =
-      posix_spawn(&pid, TOVIK_BIN, &actions, nullptr, argv.data(), environ);
+      posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   EXPECT_EQ(spawned, 0);
   int wait_status = -1;  // read as "did not exit" when nothing ran

@@ -1,0 +1,70 @@
+// dispatch.cc -- the table of codec paths and the run-time choice among them.
+
+#include "codec/dispatch.h"
+
+#include <vector>
+
+#include "codec/base64_internal.h"
+#include "codec/blowfish_internal.h"
+
+namespace tovik::internal {
+namespace {
+
+constexpr CodecPath kPortable = {"portable", BlowfishCryptBlocksPortable,
+                                 Base64EncodePortable, Base64DecodePortable};
+constexpr CodecPath kWide = {"wide", BlowfishCryptBlocksInterleaved,
+                             Base64EncodeWide, Base64DecodeWide};
+#if defined(TOVIK_CODEC_X86_64_SIMD) && defined(__x86_64__)
+constexpr CodecPath kAvx2 = {"avx2", BlowfishCryptBlocksAvx2, Base64EncodeAvx2,
+                             Base64DecodeAvx2};
+constexpr CodecPath kAvx512 = {"avx512", BlowfishCryptBlocksAvx512,
+                               Base64EncodeAvx2, Base64DecodeAvx2};
+constexpr CodecPath kAvx512Vbmi = {"avx512vbmi", BlowfishCryptBlocksAvx512Vbmi,
+                                   Base64EncodeAvx2, Base64DecodeAvx2};
+#endif
+
+std::vector<const CodecPath*> FindPaths() {
+  std::vector<const CodecPath*> paths = {&kPortable, &kWide};
+#if defined(TOVIK_CODEC_X86_64_SIMD) && defined(__x86_64__)
+  // The compiler's CPU probe also checks that the system saves the wide
+  // registers, so a listed path is one that can run here.
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) {
+    paths.push_back(&kAvx2);
+    if (__builtin_cpu_supports("avx512f") &&
+        __builtin_cpu_supports("avx512bw")) {
+      paths.push_back(&kAvx512);
+      if (__builtin_cpu_supports("avx512vbmi")) paths.push_back(&kAvx512Vbmi);
+    }
+  }
+#endif
+  return paths;
+}
+
+const std::vector<const CodecPath*>& Paths() {
+  static const std::vector<const CodecPath*> paths = FindPaths();
+  return paths;
+}
+
+const CodecPath*& Active() {
+  static const CodecPath* active = Paths().back();
+  return active;
+}
+
+}  // namespace
+
+std::span<const CodecPath* const> AvailableCodecPaths() { return Paths(); }
+
+const CodecPath& ActiveCodecPath() { return *Active(); }
+
+bool UseCodecPath(std::string_view name) {
+  for (const CodecPath* path : Paths()) {
+    if (name == path->name) {
+      Active() = path;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace tovik::internal
