@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "codec/blowfish.h"
 #include "codec/dispatch.h"
@@ -15,10 +16,9 @@ namespace {
 
 using tovik::internal::CodecPath;
 
-std::unique_ptr<uint8_t[]> Copy(const uint8_t* data, size_t n) {
-  auto copy = std::make_unique<uint8_t[]>(n);
-  if (n > 0) std::memcpy(copy.get(), data, n);
-  return copy;
+// Copy gives |n| bytes of their own heap block, of exactly that size.
+std::vector<uint8_t> Copy(const uint8_t* data, size_t n) {
+  return std::vector<uint8_t>(data, data + n);
 }
 
 const tovik::BlowfishContext& FuzzContext() {
@@ -35,26 +35,26 @@ void CompareBlowfish(const CodecPath& path, const CodecPath& portable,
                      const uint8_t* data, size_t size, int32_t mode) {
   const size_t blocks = size / 8;
   auto expected = Copy(data, blocks * 8), got = Copy(data, blocks * 8);
-  portable.blowfish(FuzzContext(), expected.get(), blocks, mode);
-  path.blowfish(FuzzContext(), got.get(), blocks, mode);
-  TOVIK_FUZZ_CHECK(std::memcmp(expected.get(), got.get(), blocks * 8) == 0);
+  portable.blowfish(FuzzContext(), expected.data(), blocks, mode);
+  path.blowfish(FuzzContext(), got.data(), blocks, mode);
+  TOVIK_FUZZ_CHECK(expected == got);
 }
 
 void CompareBase64(const CodecPath& path, const CodecPath& portable,
                    const uint8_t* data, size_t size) {
-  const auto in = Copy(data, size);
+  const std::vector<uint8_t> in = Copy(data, size);
   const size_t text_room = (size + 2) / 3 * 4;
   auto expected_text = std::make_unique<char[]>(text_room);
   auto text = std::make_unique<char[]>(text_room);
   const size_t expected_length =
-      portable.base64Encode(in.get(), size, expected_text.get());
-  TOVIK_FUZZ_CHECK(path.base64Encode(in.get(), size, text.get()) ==
+      portable.base64Encode(in.data(), size, expected_text.get());
+  TOVIK_FUZZ_CHECK(path.base64Encode(in.data(), size, text.get()) ==
                    expected_length);
   TOVIK_FUZZ_CHECK(
       std::memcmp(expected_text.get(), text.get(), expected_length) == 0);
 
   // The same bytes read as Base64 text: any byte may turn up in it.
-  const char* chars = reinterpret_cast<const char*>(in.get());
+  const char* chars = reinterpret_cast<const char*>(in.data());
   const size_t bytes_room = (size + 3) / 4 * 3;
   auto expected_bytes = std::make_unique<uint8_t[]>(bytes_room);
   auto bytes = std::make_unique<uint8_t[]>(bytes_room);
