@@ -22,6 +22,13 @@ bool IsValidUtf8(std::string_view bytes) {
   const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* p = begin;
   const auto* end = p + bytes.size();
+  if (bytes.size() < 8) {
+    // Too short for a word load; short texts (command words) are most often
+    // ASCII, which one pass over the bytes settles.
+    unsigned char seen = 0;
+    for (const auto* q = p; q < end; ++q) seen |= *q;
+    if (seen < 0x80) return true;
+  }
   while (p < end) {
     if (*p < 0x80) {
       // Runs of ASCII, the common case, are checked 32 and then 8 bytes at a
