@@ -43,7 +43,7 @@ const VarStore::Slot* VarStore::Find(const PP_Var& var) const {
   const auto id = static_cast<uint64_t>(var.value.as_id);
   const uint64_t index = (id & 0xffffffffu) - 1;  // id 0 wraps to no slot
   if (index >= slots_.size()) return nullptr;
-  const Slot& slot = slots_[index];
+  const Slot& slot = slots_[static_cast<size_t>(index)];
   if (slot.refs == 0 || slot.generation != (id >> 32)) return nullptr;
   return &slot;
 }
