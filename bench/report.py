@@ -78,7 +78,8 @@ def message_table(message_ns):
     print("| request | argument bytes | whole path | module alone | "
           "codec alone | path's own cost | host's share |")
     print("|---|---:|---:|---:|---:|---:|---:|")
-    for (op, command, size), whole in message_ns.items():
+    for (op, command, size), whole in sorted(message_ns.items(),
+                                             key=lambda kv: kv[0][2]):
         if op != "Message":
             continue
         module = message_ns.get(("MessageModule", command, size), 0.0)
