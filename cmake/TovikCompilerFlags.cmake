@@ -5,3 +5,32 @@ add_library(tovik::flags ALIAS tovik_flags)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_compile_options(tovik_flags INTERFACE -Wall -Wextra)
 endif()
+
+# TOVIK_SANITIZE builds everything (libraries, the module, tools, tests and
+# fuzz targets) with the listed sanitizers, e.g. "address;undefined".
+# Undefined behaviour aborts instead of printing and going on, so a test that
+# hits it fails.
+set(TOVIK_SANITIZE "" CACHE STRING
+    "Sanitizers to build with, e.g. \"address;undefined\" (empty: none)")
+if(TOVIK_SANITIZE)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    message(FATAL_ERROR "TOVIK_SANITIZE needs GCC or Clang")
+  endif()
+  list(JOIN TOVIK_SANITIZE "," _tovik_sanitizers)
+  add_compile_options(-fsanitize=${_tovik_sanitizers} -fno-omit-frame-pointer
+                      -fno-sanitize-recover=all -g)
+  add_link_options(-fsanitize=${_tovik_sanitizers})
+  unset(_tovik_sanitizers)
+endif()
+
+# TOVIK_FUZZ builds the libFuzzer targets under fuzz/ (Clang only). Every
+# target we build gets coverage instrumentation so the fuzzers can steer into
+# the codec and the module; only the fuzz targets link the libFuzzer driver.
+option(TOVIK_FUZZ "Build the libFuzzer targets (needs Clang)" OFF)
+if(TOVIK_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TOVIK_FUZZ needs Clang (for example "
+                        "CXX=clang++-14 CC=clang-14) and libclang-rt-14-dev")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
