@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "codec/blowfish.h"
 #include "codec/dispatch.h"
@@ -15,10 +16,9 @@ namespace {
 
 using tovik::internal::CodecPath;
 
-std::unique_ptr<uint8_t[]> Copy(const uint8_t* data, size_t n) {
-  auto copy = std::make_unique<uint8_t[]>(n);
-  if (n > 0) std::memcpy(copy.get(), data, n);
-  return copy;
+// A vector of exactly |n| bytes: its heap block ends where the data does.
+std::vector<uint8_t> Copy(const uint8_t* data, size_t n) {
+  return std::vector<uint8_t>(data, data + n);
 }
 
 const tovik::BlowfishContext& FuzzContext() {
@@ -34,10 +34,11 @@ const tovik::BlowfishContext& FuzzContext() {
 void CompareBlowfish(const CodecPath& path, const CodecPath& portable,
                      const uint8_t* data, size_t size, int32_t mode) {
   const size_t blocks = size / 8;
+  if (blocks == 0) return;
   auto expected = Copy(data, blocks * 8), got = Copy(data, blocks * 8);
-  portable.blowfish(FuzzContext(), expected.get(), blocks, mode);
-  path.blowfish(FuzzContext(), got.get(), blocks, mode);
-  TOVIK_FUZZ_CHECK(std::memcmp(expected.get(), got.get(), blocks * 8) == 0);
+  portable.blowfish(FuzzContext(), expected.data(), blocks, mode);
+  path.blowfish(FuzzContext(), got.data(), blocks, mode);
+  TOVIK_FUZZ_CHECK(std::memcmp(expected.data(), got.data(), blocks * 8) == 0);
 }
 
 void CompareBase64(const CodecPath& path, const CodecPath& portable,
@@ -47,14 +48,14 @@ void CompareBase64(const CodecPath& path, const CodecPath& portable,
   auto expected_text = std::make_unique<char[]>(text_room);
   auto text = std::make_unique<char[]>(text_room);
   const size_t expected_length =
-      portable.base64Encode(in.get(), size, expected_text.get());
-  TOVIK_FUZZ_CHECK(path.base64Encode(in.get(), size, text.get()) ==
+      portable.base64Encode(in.data(), size, expected_text.get());
+  TOVIK_FUZZ_CHECK(path.base64Encode(in.data(), size, text.get()) ==
                    expected_length);
   TOVIK_FUZZ_CHECK(
       std::memcmp(expected_text.get(), text.get(), expected_length) == 0);
 
   // The same bytes read as Base64 text: any byte may turn up in it.
-  const char* chars = reinterpret_cast<const char*>(in.get());
+  const char* chars = reinterpret_cast<const char*>(in.data());
   const size_t bytes_room = (size + 3) / 4 * 3;
   auto expected_bytes = std::make_unique<uint8_t[]>(bytes_room);
   auto bytes = std::make_unique<uint8_t[]>(bytes_room);
@@ -69,6 +70,9 @@ void CompareBase64(const CodecPath& path, const CodecPath& portable,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The empty input is covered by the unit tests; skipping it keeps null
+  // data pointers out of the comparisons below.
+  if (size == 0) return 0;
   const auto paths = tovik::internal::AvailableCodecPaths();
   const CodecPath& portable = *paths.front();
   for (const CodecPath* path : paths.subspan(1)) {
