@@ -69,7 +69,8 @@ def message_table(message_ns):
     print()
     print("Message path, CPU time per message in ns: the host posting the "
           "request to the module and collecting its one reply; the "
-          "module's answer without the host (ReplyToRequest); the codec "
+          "module's answer without the host (ReplyToRequest on a copy of "
+          "the request); the codec "
           "work alone (EncryptText on a copy of the argument). The "
           "path's own cost is the whole less the codec work; the host's "
           "share is the whole less the module's answer.")
@@ -77,7 +78,8 @@ def message_table(message_ns):
     print("| request | argument bytes | whole path | module alone | "
           "codec alone | path's own cost | host's share |")
     print("|---|---:|---:|---:|---:|---:|---:|")
-    for (op, command, size), whole in message_ns.items():
+    for (op, command, size), whole in sorted(message_ns.items(),
+                                             key=lambda kv: kv[0][2]):
         if op != "Message":
             continue
         module = message_ns.get(("MessageModule", command, size), 0.0)

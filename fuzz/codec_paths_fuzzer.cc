@@ -16,7 +16,7 @@ namespace {
 
 using tovik::internal::CodecPath;
 
-// Copy gives |n| bytes of their own heap block, of exactly that size.
+// A vector of exactly |n| bytes: its heap block ends where the data does.
 std::vector<uint8_t> Copy(const uint8_t* data, size_t n) {
   return std::vector<uint8_t>(data, data + n);
 }
@@ -34,15 +34,16 @@ const tovik::BlowfishContext& FuzzContext() {
 void CompareBlowfish(const CodecPath& path, const CodecPath& portable,
                      const uint8_t* data, size_t size, int32_t mode) {
   const size_t blocks = size / 8;
+  if (blocks == 0) return;
   auto expected = Copy(data, blocks * 8), got = Copy(data, blocks * 8);
   portable.blowfish(FuzzContext(), expected.data(), blocks, mode);
   path.blowfish(FuzzContext(), got.data(), blocks, mode);
-  TOVIK_FUZZ_CHECK(expected == got);
+  TOVIK_FUZZ_CHECK(std::memcmp(expected.data(), got.data(), blocks * 8) == 0);
 }
 
 void CompareBase64(const CodecPath& path, const CodecPath& portable,
                    const uint8_t* data, size_t size) {
-  const std::vector<uint8_t> in = Copy(data, size);
+  const auto in = Copy(data, size);
   const size_t text_room = (size + 2) / 3 * 4;
   auto expected_text = std::make_unique<char[]>(text_room);
   auto text = std::make_unique<char[]>(text_room);
@@ -69,6 +70,9 @@ void CompareBase64(const CodecPath& path, const CodecPath& portable,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The empty input is covered by the unit tests; skipping it keeps null
+  // data pointers out of the comparisons below.
+  if (size == 0) return 0;
   const auto paths = tovik::internal::AvailableCodecPaths();
   const CodecPath& portable = *paths.front();
   for (const CodecPath* path : paths.subspan(1)) {

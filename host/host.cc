@@ -158,9 +158,12 @@ void Host::DestroyInstance(PP_Instance instance) {
 
 bool Host::Post(PP_Instance instance, const Value& message) {
   if (!started_) return false;
-  const auto* messaging = static_cast<const PPP_Messaging_1_0*>(
-      module_.get_interface(PPP_MESSAGING_INTERFACE_1_0));
-  if (messaging == nullptr) return false;
+  // A module's tables do not change while it runs: one lookup serves every
+  // message.
+  if (messaging_ == nullptr)
+    messaging_ = static_cast<const PPP_Messaging_1_0*>(
+        module_.get_interface(PPP_MESSAGING_INTERFACE_1_0));
+  if (messaging_ == nullptr) return false;
 
   PP_Var var = PP_MakeUndefined();
   switch (message.kind) {
@@ -193,7 +196,7 @@ bool Host::Post(PP_Instance instance, const Value& message) {
       var = vars_->Make(PP_VARTYPE_ARRAY_BUFFER, message.bytes);
       break;
   }
-  messaging->HandleMessage(instance, var);
+  messaging_->HandleMessage(instance, var);
   // The module took its own reference if it kept the value.
   vars_->Release(var);
   return true;
@@ -211,7 +214,11 @@ std::vector<Value> Host::TakeReplies(PP_Instance instance) {
   auto it = replies_.find(instance);
   if (it == replies_.end()) return {};
   std::vector<Value> replies = std::move(it->second);
-  replies_.erase(it);
+  it->second.clear();  // a moved-from vector is only valid, not empty
+  // A live element keeps its entry, so the next reply finds it in place.
+  if (std::find(live_instances_.begin(), live_instances_.end(), instance) ==
+      live_instances_.end())
+    replies_.erase(it);
   return replies;
 }
 

@@ -15,6 +15,7 @@
 #include "pepper/c/pp_types.h"
 #include "pepper/c/pp_var.h"
 #include "pepper/c/ppp.h"
+#include "pepper/c/ppp_messaging.h"
 
 namespace tovik::host {
 
@@ -96,6 +97,7 @@ class Host {
   HostOptions options_;
   std::unique_ptr<internal::VarStore> vars_;
   bool started_ = false;
+  const PPP_Messaging_1_0* messaging_ = nullptr;
   PP_Instance next_instance_ = 1;
   std::vector<PP_Instance> live_instances_;
   std::map<PP_Instance, std::vector<Value>> replies_;

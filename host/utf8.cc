@@ -6,19 +6,43 @@
 #include <cstring>
 
 namespace tovik::host {
+namespace {
+
+constexpr uint64_t kHighBits = 0x8080808080808080u;
+
+uint64_t Load8(const unsigned char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+}  // namespace
 
 bool IsValidUtf8(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* p = begin;
   const auto* end = p + bytes.size();
+  if (bytes.size() < 8) {
+    // Too short for a word load; short texts (command words) are most often
+    // ASCII, which one pass over the bytes settles.
+    unsigned char seen = 0;
+    for (const auto* q = p; q < end; ++q) seen |= *q;
+    if (seen < 0x80) return true;
+  }
   while (p < end) {
-    // Runs of ASCII, the common case, are checked eight bytes at a time.
-    if (end - p >= 8) {
-      uint64_t word;
-      std::memcpy(&word, p, 8);
-      if ((word & 0x8080808080808080u) == 0) {
-        p += 8;
-        continue;
-      }
+    if (*p < 0x80) {
+      // Runs of ASCII, the common case, are checked 32 and then 8 bytes at a
+      // time.
+      while (end - p >= 32 &&
+             ((Load8(p) | Load8(p + 8) | Load8(p + 16) | Load8(p + 24)) &
+              kHighBits) == 0)
+        p += 32;
+      while (end - p >= 8 && (Load8(p) & kHighBits) == 0) p += 8;
+      // A tail shorter than a word: one load of the last 8 bytes settles it
+      // when they are all ASCII (those before |p| were already checked).
+      if (end - p < 8 && end - begin >= 8 && (Load8(end - 8) & kHighBits) == 0)
+        return true;
+      if (p == end) return true;
     }
     const unsigned char lead = *p++;
     if (lead < 0x80) continue;

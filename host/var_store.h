@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "pepper/c/pp_var.h"
 
@@ -14,7 +14,8 @@ namespace tovik::host::internal {
 
 // VarStore hands out ids for counted vars and drops each one when its count
 // reaches zero. Calls on ids it does not hold are counted as misuse rather
-// than trusted.
+// than trusted; that includes an id whose var was dropped, even after its
+// storage went to a new var.
 class VarStore {
  public:
   // Make returns a var of |type| (a counted kind) holding |bytes|, with one
@@ -23,6 +24,7 @@ class VarStore {
   void AddRef(const PP_Var& var);
   void Release(const PP_Var& var);
   // Bytes returns the bytes a counted var holds, or null for an id not held.
+  // The pointer is good until the next Make or the var's last Release.
   const std::string* Bytes(const PP_Var& var) const;
 
   // live_refs is the sum of all outstanding references.
@@ -31,12 +33,23 @@ class VarStore {
   int64_t misuse() const { return misuse_; }
 
  private:
-  struct Entry {
+  // A slot is reused once its var is dropped; its generation then changes,
+  // so the old id no longer matches. Its string keeps its buffer for the next
+  // var, unless that buffer grew past kKeptCapacity.
+  struct Slot {
     std::string bytes;
     int64_t refs = 0;
+    uint32_t generation = 0;
+    uint32_t next_free = 0;
   };
-  std::unordered_map<int64_t, Entry> entries_;
-  int64_t next_id_ = 1;
+  static constexpr size_t kKeptCapacity = size_t{1} << 20;
+
+  Slot* Find(const PP_Var& var);
+  const Slot* Find(const PP_Var& var) const;
+
+  std::vector<Slot> slots_;
+  // Index + 1 of the first free slot; 0 when none is free.
+  uint32_t free_head_ = 0;
   int64_t live_refs_ = 0;
   int64_t misuse_ = 0;
 };

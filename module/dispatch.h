@@ -22,8 +22,9 @@ inline constexpr char kReplyUnknownCommand[] = "unknown cmd";
 //   decrypt|SEALED -> "decrypted|" + the opened bytes, less the zero fill at
 //                     their end; zero bytes inside the text are kept
 //   anything else  -> "unknown cmd"
-// Throws std::bad_alloc when memory runs out.
-std::string ReplyToRequest(const std::string& request);
+// |request| is taken by value: its buffer becomes the argument, which the
+// codec may overwrite. Throws std::bad_alloc when memory runs out.
+std::string ReplyToRequest(std::string request);
 
 }  // namespace tovik
 

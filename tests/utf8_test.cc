@@ -48,14 +48,15 @@ TEST(Utf8, AcceptsWellFormedAndRejectsTheRest) {
 }
 
 TEST(Utf8, SequencesAmongAsciiRunsAreStillChecked) {
-  // ASCII is checked eight bytes at a time; a sequence anywhere in or after
-  // such a run must still be looked at.
+  // ASCII is checked 32 and 8 bytes at a time, and a short tail by one load
+  // of the last 8 bytes; a sequence anywhere in, between or after such runs
+  // must still be looked at.
   const std::pair<std::string, bool> sequences[] = {
       {"\xc3\xa9", true},  {"\xf0\x90\x80\x80", true}, {"\x80", false},
       {"\xe2\x82", false}, {"\xed\xa0\x80", false},    {"\xff", false},
   };
   for (const auto& [sequence, valid] : sequences) {
-    for (size_t before = 0; before <= 17; ++before) {
+    for (size_t before = 0; before <= 41; ++before) {
       for (size_t after = 0; after <= 9; ++after) {
         const std::string text =
             std::string(before, 'a') + sequence + std::string(after, 'b');
