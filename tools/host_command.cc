@@ -40,13 +40,19 @@ Value JsonToValue(const json& message) {
       return Value::String(message.get<std::string>());
     case json::value_t::boolean:
       return Value::Bool(message.get<bool>());
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned: {
+    case json::value_t::number_integer: {
       // Beyond 32 bits a page's number is a double.
-      if (message.is_number_integer() &&
-          message.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
-          message.get<int64_t>() <= std::numeric_limits<int32_t>::max())
-        return Value::Int(static_cast<int32_t>(message.get<int64_t>()));
+      const auto n = message.get<int64_t>();
+      if (n >= std::numeric_limits<int32_t>::min() &&
+          n <= std::numeric_limits<int32_t>::max())
+        return Value::Int(static_cast<int32_t>(n));
+      return Value::Double(message.get<double>());
+    }
+    case json::value_t::number_unsigned: {
+      // Read as unsigned: above INT64_MAX a signed read would wrap negative.
+      const auto n = message.get<uint64_t>();
+      if (n <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+        return Value::Int(static_cast<int32_t>(n));
       return Value::Double(message.get<double>());
     }
     case json::value_t::number_float:
