@@ -6,6 +6,7 @@
 #include "pepper/cpp/module_entry.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "pepper/c/ppp.h"
 #include "pepper/c/ppp_input_event.h"
@@ -24,6 +25,26 @@ Instance* FindInstance(PP_Instance instance) {
 }
 
 PP_Bool ToPPBool(bool value) { return value ? PP_TRUE : PP_FALSE; }
+
+// OnInstance runs |call| on the recorded instance the host names and returns
+// its answer (true for a call that answers nothing). A call for an instance
+// that is not recorded is dropped, and one that throws is cut off here; both
+// answer false.
+template <typename Call>
+bool OnInstance(PP_Instance instance, Call call) {
+  try {
+    if (Instance* object = FindInstance(instance)) {
+      if constexpr (std::is_void_v<decltype(call(*object))>) {
+        call(*object);
+        return true;
+      } else {
+        return call(*object);
+      }
+    }
+  } catch (...) {
+  }
+  return false;
+}
 
 PP_Bool DidCreate(PP_Instance instance, uint32_t argc, const char* argn[],
                   const char* argv[]) {
@@ -44,46 +65,31 @@ void DidDestroy(PP_Instance instance) {
 }
 
 void DidChangeView(PP_Instance instance, PP_Resource view) {
-  try {
-    if (Instance* object = FindInstance(instance))
-      object->DidChangeView(View(view));
-  } catch (...) {
-  }
+  OnInstance(instance,
+             [&](Instance& object) { object.DidChangeView(View(view)); });
 }
 
 void DidChangeFocus(PP_Instance instance, PP_Bool has_focus) {
-  try {
-    if (Instance* object = FindInstance(instance))
-      object->DidChangeFocus(has_focus == PP_TRUE);
-  } catch (...) {
-  }
+  OnInstance(instance, [&](Instance& object) {
+    object.DidChangeFocus(has_focus == PP_TRUE);
+  });
 }
 
 PP_Bool HandleDocumentLoad(PP_Instance instance, PP_Resource url_loader) {
-  try {
-    if (Instance* object = FindInstance(instance))
-      return ToPPBool(object->HandleDocumentLoad(URLLoader(url_loader)));
-  } catch (...) {
-  }
-  return PP_FALSE;
+  return ToPPBool(OnInstance(instance, [&](Instance& object) {
+    return object.HandleDocumentLoad(URLLoader(url_loader));
+  }));
 }
 
 PP_Bool HandleInputEvent(PP_Instance instance, PP_Resource input_event) {
-  try {
-    if (Instance* object = FindInstance(instance))
-      return ToPPBool(object->HandleInputEvent(InputEvent(input_event)));
-  } catch (...) {
-  }
-  return PP_FALSE;
+  return ToPPBool(OnInstance(instance, [&](Instance& object) {
+    return object.HandleInputEvent(InputEvent(input_event));
+  }));
 }
 
 void HandleMessage(PP_Instance instance, PP_Var message) {
-  try {
-    // Unknown instance: the message is dropped.
-    if (Instance* object = FindInstance(instance))
-      object->HandleMessage(Var(message));
-  } catch (...) {
-  }
+  OnInstance(instance,
+             [&](Instance& object) { object.HandleMessage(Var(message)); });
 }
 
 constexpr PPP_Instance_1_1 kInstanceInterface = {
