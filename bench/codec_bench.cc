@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "codec/base64.h"
-#include "codec/blowfish.h"
-#include "codec/compression.h"
+#include <tovik/base64.h>
+#include <tovik/blowfish.h>
+#include <tovik/compression.h>
 #include "codec/dispatch.h"
-#include "codec/sealing.h"
+#include <tovik/sealing.h>
 
 namespace tovik {
 namespace {

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "codec/sealing.h"
+#include <tovik/sealing.h>
 #include "host/host.h"
 #include "host/static_module.h"
 #include "module/dispatch.h"

@@ -1,7 +1,7 @@
 // blowfish.cc -- Blowfish key schedule, block operations and the shared
 // keyed context.
 
-#include "codec/blowfish.h"
+#include <tovik/blowfish.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include "codec/blowfish_internal.h"
 #include "codec/cipher_key.h"
 #include "codec/dispatch.h"
-#include "codec/status.h"
+#include <tovik/status.h>
 
 namespace tovik {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "codec/blowfish.h"
+#include <tovik/blowfish.h>
 
 namespace tovik {
 

@@ -1,7 +1,7 @@
 // compression.cc -- zlib streams over byte strings, gzip member headers read
 // by hand, and the compress-then-seal pair.
 
-#include "codec/compression.h"
+#include <tovik/compression.h>
 
 #include <zlib.h>
 
@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "codec/base64.h"
-#include "codec/blowfish.h"
-#include "codec/status.h"
+#include <tovik/base64.h>
+#include <tovik/blowfish.h>
+#include <tovik/status.h>
 
 namespace tovik {
 namespace {

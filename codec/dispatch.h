@@ -14,7 +14,7 @@
 #include <span>
 #include <string_view>
 
-#include "codec/blowfish.h"
+#include <tovik/blowfish.h>
 
 namespace tovik::internal {
 

@@ -1,6 +1,6 @@
 // field_scanner.cc -- walking a text field by field between two markers.
 
-#include "codec/field_scanner.h"
+#include <tovik/field_scanner.h>
 
 #include <cstddef>
 #include <cstring>

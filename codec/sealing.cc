@@ -1,10 +1,10 @@
 // sealing.cc -- the sealing pair: cipher layer joined to the text layer.
 
-#include "codec/sealing.h"
+#include <tovik/sealing.h>
 
-#include "codec/base64.h"
-#include "codec/blowfish.h"
-#include "codec/status.h"
+#include <tovik/base64.h>
+#include <tovik/blowfish.h>
+#include <tovik/status.h>
 
 namespace tovik {
 

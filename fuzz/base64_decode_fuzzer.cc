@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "codec/base64.h"
-#include "codec/status.h"
+#include <tovik/base64.h>
+#include <tovik/status.h>
 #include "fuzz/fuzz_check.h"
 
 namespace {

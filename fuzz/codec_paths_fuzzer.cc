@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "codec/blowfish.h"
+#include <tovik/blowfish.h>
 #include "codec/dispatch.h"
 #include "fuzz/fuzz_check.h"
 

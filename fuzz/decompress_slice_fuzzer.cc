@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "codec/compression.h"
-#include "codec/status.h"
+#include <tovik/compression.h>
+#include <tovik/status.h>
 #include "fuzz/fuzz_check.h"
 #include "fuzz/zlib_reference.h"
 

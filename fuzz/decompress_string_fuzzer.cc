@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "codec/compression.h"
-#include "codec/status.h"
+#include <tovik/compression.h>
+#include <tovik/status.h>
 #include "fuzz/fuzz_check.h"
 #include "fuzz/zlib_reference.h"
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "codec/base64.h"
-#include "codec/blowfish.h"
-#include "codec/compression.h"
-#include "codec/status.h"
+#include <tovik/base64.h>
+#include <tovik/blowfish.h>
+#include <tovik/compression.h>
+#include <tovik/status.h>
 #include "fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

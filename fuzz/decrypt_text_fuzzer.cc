@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "codec/base64.h"
-#include "codec/sealing.h"
-#include "codec/status.h"
+#include <tovik/base64.h>
+#include <tovik/sealing.h>
+#include <tovik/status.h>
 #include "fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "codec/sealing.h"
+#include <tovik/sealing.h>
 #include "fuzz/fuzz_check.h"
 #include "host/host.h"
 #include "host/static_module.h"

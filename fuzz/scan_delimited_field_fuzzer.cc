@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "codec/field_scanner.h"
+#include <tovik/field_scanner.h>
 #include "fuzz/fuzz_check.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "codec/sealing.h"
+#include <tovik/sealing.h>
 
 namespace tovik {
 namespace {

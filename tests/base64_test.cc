@@ -1,7 +1,7 @@
 // Base64: RFC 4648 vectors, round trips over every byte and length, and the
 // lenient decoder's fixed rules.
 
-#include "codec/base64.h"
+#include <tovik/base64.h>
 
 #include <gtest/gtest.h>
 

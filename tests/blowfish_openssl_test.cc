@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "codec/blowfish.h"
+#include <tovik/blowfish.h>
 #include "codec/blowfish_internal.h"
 
 namespace tovik {

@@ -1,7 +1,7 @@
 // Blowfish: published vectors, the key schedule's wrap-around, the buffer and
 // string layers, and the shared context's first-use keying.
 
-#include "codec/blowfish.h"
+#include <tovik/blowfish.h>
 
 #include <gtest/gtest.h>
 

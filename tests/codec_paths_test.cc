@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "codec/base64.h"
+#include <tovik/base64.h>
 #include "codec/base64_internal.h"
-#include "codec/blowfish.h"
+#include <tovik/blowfish.h>
 #include "codec/blowfish_internal.h"
 #include "codec/dispatch.h"
-#include "codec/sealing.h"
+#include <tovik/sealing.h>
 
 namespace tovik {
 namespace {

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "codec/compression.h"
-#include "codec/status.h"
+#include <tovik/compression.h>
+#include <tovik/status.h>
 #include "tests/zlib_fixtures.h"
 
 namespace tovik {

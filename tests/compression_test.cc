@@ -2,7 +2,7 @@
 // not compress into less room, cut and damaged streams, gzip members with
 // every optional field, slices of a larger string, and the compressed sealing.
 
-#include "codec/compression.h"
+#include <tovik/compression.h>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "codec/base64.h"
-#include "codec/blowfish.h"
-#include "codec/sealing.h"
-#include "codec/status.h"
+#include <tovik/base64.h>
+#include <tovik/blowfish.h>
+#include <tovik/sealing.h>
+#include <tovik/status.h>
 #include "tests/zlib_fixtures.h"
 
 namespace tovik {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "codec/sealing.h"
+#include <tovik/sealing.h>
 #include "tests/hex.h"
 
 namespace tovik {

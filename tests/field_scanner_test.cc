@@ -2,7 +2,7 @@
 // stay inside the counted bytes (checked against a guard page), and a sweep
 // over every count compared with a plain string_view search.
 
-#include "codec/field_scanner.h"
+#include <tovik/field_scanner.h>
 
 #include <gtest/gtest.h>
 

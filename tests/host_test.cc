@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "codec/sealing.h"
+#include <tovik/sealing.h>
 #include "host/static_module.h"
 #include "pepper/c/ppb_messaging.h"
 #include "pepper/c/ppb_var.h"

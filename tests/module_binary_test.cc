@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "codec/sealing.h"
+#include <tovik/sealing.h>
 #include "host/host.h"
 #include "host/module_library.h"
 

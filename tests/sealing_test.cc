@@ -1,14 +1,14 @@
 // Sealing and opening: lengths and padding of the sealed text, the zero fill
 // left on opening, and the ciphertext left in the input.
 
-#include "codec/sealing.h"
+#include <tovik/sealing.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "codec/base64.h"
-#include "codec/blowfish.h"
+#include <tovik/base64.h>
+#include <tovik/blowfish.h>
 
 namespace tovik {
 namespace {

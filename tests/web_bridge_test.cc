@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "codec/sealing.h"
+#include <tovik/sealing.h>
 #include "web/bridge.h"
 #include "web/wire_value.h"
 

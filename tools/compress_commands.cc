@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "codec/compression.h"
-#include "codec/status.h"
+#include <tovik/compression.h>
+#include <tovik/status.h>
 #include "tools/commands.h"
 #include "tools/io.h"
 

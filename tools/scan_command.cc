@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "codec/field_scanner.h"
+#include <tovik/field_scanner.h>
 #include "tools/commands.h"
 #include "tools/io.h"
 

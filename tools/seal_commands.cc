@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "codec/compression.h"
-#include "codec/sealing.h"
-#include "codec/status.h"
+#include <tovik/compression.h>
+#include <tovik/sealing.h>
+#include <tovik/status.h>
 #include "tools/commands.h"
 #include "tools/io.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "codec/sealing.h"
+#include <tovik/sealing.h>
 
 namespace {
 

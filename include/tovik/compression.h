@@ -5,8 +5,8 @@
 // and ended inside the call, so the operations share nothing and may run at
 // once on different strings; the sealing pair also uses the shared cipher
 // context (see blowfish.h).
-#ifndef TOVIK_CODEC_COMPRESSION_H_
-#define TOVIK_CODEC_COMPRESSION_H_
+#ifndef TOVIK_COMPRESSION_H_
+#define TOVIK_COMPRESSION_H_
 
 #include <string>
 
@@ -63,4 +63,4 @@ int DecryptCompressedText(std::string& in, std::string& out);
 
 }  // namespace tovik
 
-#endif  // TOVIK_CODEC_COMPRESSION_H_
+#endif  // TOVIK_COMPRESSION_H_

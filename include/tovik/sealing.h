@@ -1,6 +1,6 @@
 // sealing.h -- sealing a text (encipher, then Base64) and opening it again.
-#ifndef TOVIK_CODEC_SEALING_H_
-#define TOVIK_CODEC_SEALING_H_
+#ifndef TOVIK_SEALING_H_
+#define TOVIK_SEALING_H_
 
 #include <string>
 
@@ -25,4 +25,4 @@ void TrimZeroFill(std::string& opened);
 
 }  // namespace tovik
 
-#endif  // TOVIK_CODEC_SEALING_H_
+#endif  // TOVIK_SEALING_H_

@@ -1,6 +1,6 @@
 // status.h -- status codes returned by the codec's string operations.
-#ifndef TOVIK_CODEC_STATUS_H_
-#define TOVIK_CODEC_STATUS_H_
+#ifndef TOVIK_STATUS_H_
+#define TOVIK_STATUS_H_
 
 namespace tovik {
 
@@ -11,4 +11,4 @@ inline constexpr int kStatusCompressionFailed = 29;
 
 }  // namespace tovik
 
-#endif  // TOVIK_CODEC_STATUS_H_
+#endif  // TOVIK_STATUS_H_

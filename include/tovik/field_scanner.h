@@ -1,6 +1,6 @@
 // field_scanner.h -- walking a text field by field between two markers.
-#ifndef TOVIK_CODEC_FIELD_SCANNER_H_
-#define TOVIK_CODEC_FIELD_SCANNER_H_
+#ifndef TOVIK_FIELD_SCANNER_H_
+#define TOVIK_FIELD_SCANNER_H_
 
 #include <cstdint>
 
@@ -36,4 +36,4 @@ int32_t ScanDelimitedField(const char** field, const char* first_marker,
 
 }  // namespace tovik
 
-#endif  // TOVIK_CODEC_FIELD_SCANNER_H_
+#endif  // TOVIK_FIELD_SCANNER_H_

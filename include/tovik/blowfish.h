@@ -5,8 +5,8 @@
 // every byte of every block, including the zero bytes that completed the last
 // one. The string and buffer operations work under one process-wide context
 // keyed on first use with the key built into the module.
-#ifndef TOVIK_CODEC_BLOWFISH_H_
-#define TOVIK_CODEC_BLOWFISH_H_
+#ifndef TOVIK_BLOWFISH_H_
+#define TOVIK_BLOWFISH_H_
 
 #include <cstdint>
 #include <string>
@@ -66,4 +66,4 @@ void BlowfishKeyPair(const uint8_t* key, int32_t keyLength, int32_t& first,
 
 }  // namespace tovik
 
-#endif  // TOVIK_CODEC_BLOWFISH_H_
+#endif  // TOVIK_BLOWFISH_H_

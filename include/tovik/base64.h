@@ -1,7 +1,7 @@
 // base64.h -- standard Base64 (RFC 4648 alphabet, "=" padding, no line
 // breaks) with a lenient decoder that rejects nothing.
-#ifndef TOVIK_CODEC_BASE64_H_
-#define TOVIK_CODEC_BASE64_H_
+#ifndef TOVIK_BASE64_H_
+#define TOVIK_BASE64_H_
 
 #include <cstdint>
 #include <string>
@@ -33,4 +33,4 @@ int Base64Decode(const std::string& in, std::string& out);
 
 }  // namespace tovik
 
-#endif  // TOVIK_CODEC_BASE64_H_
+#endif  // TOVIK_BASE64_H_
