@@ -67,40 +67,36 @@ function crashReason(e) {
   return `the module crashed (${String(e)})`;
 }
 
-// wireBytes gives the byte form of one value as tovik.mjs hands it over:
-// kind is the value's type, and value holds a string, a number or the bytes
-// of an array buffer; arrays and dictionaries carry nothing.
-function wireBytes(kind, value) {
-  const head = (tag, size) => {
-    const bytes = new Uint8Array(1 + size);
-    bytes[0] = tag;
-    return [bytes, new DataView(bytes.buffer)];
-  };
+// wireForm gives the byte form of one value as tovik.mjs hands it over, as a
+// head and the payload that follows it (kept apart so that a large string or
+// buffer is copied only into the module's memory). kind is the value's type,
+// and value holds a string, a number or the bytes of an array buffer; arrays
+// and dictionaries carry nothing.
+function wireForm(kind, value) {
+  const only = (tag) => ({ head: Uint8Array.of(tag), payload: null });
   const withLength = (tag, payload) => {
-    if (payload.length > 0xffffffff - 5) throw new RangeError('the value is too large for the module');
-    const [bytes, view] = head(tag, 4 + payload.length);
-    view.setUint32(1, payload.length, true);
-    bytes.set(payload, 5);
-    return bytes;
+    const head = new Uint8Array(5);
+    head[0] = tag;
+    new DataView(head.buffer).setUint32(1, payload.length, true);
+    return { head, payload };
   };
   switch (kind) {
     case 'string': return withLength(Tag.string, new TextEncoder().encode(value));
     case 'arrayBuffer': return withLength(Tag.arrayBuffer, new Uint8Array(value));
-    case 'number':
-      if (Number.isInteger(value) && value >= -0x80000000 && value <= 0x7fffffff && !Object.is(value, -0)) {
-        const [bytes, view] = head(Tag.int32, 4);
-        view.setInt32(1, value, true);
-        return bytes;
-      } else {
-        const [bytes, view] = head(Tag.double, 8);
-        view.setFloat64(1, value, true);
-        return bytes;
-      }
-    case 'boolean': return Uint8Array.of(value ? Tag.true : Tag.false);
-    case 'undefined': return Uint8Array.of(Tag.undefined);
-    case 'array': return Uint8Array.of(Tag.array);
-    case 'dictionary': return Uint8Array.of(Tag.dictionary);
-    default: return Uint8Array.of(Tag.null);
+    case 'number': {
+      const int = Number.isInteger(value) && value >= -0x80000000 && value <= 0x7fffffff && !Object.is(value, -0);
+      const head = new Uint8Array(int ? 5 : 9);
+      head[0] = int ? Tag.int32 : Tag.double;
+      const view = new DataView(head.buffer);
+      if (int) view.setInt32(1, value, true);
+      else view.setFloat64(1, value, true);
+      return { head, payload: null };
+    }
+    case 'boolean': return only(value ? Tag.true : Tag.false);
+    case 'undefined': return only(Tag.undefined);
+    case 'array': return only(Tag.array);
+    case 'dictionary': return only(Tag.dictionary);
+    default: return only(Tag.null);
   }
 }
 
@@ -236,12 +232,16 @@ async function create(id, src) {
 // was), or undefined once the module has crashed (the crash is reported).
 function deliver(entry, id, seq, kind, value, sent) {
   const m = entry.module;
-  const bytes = wireBytes(kind, value);
-  const at = m.call('_malloc', Math.max(bytes.length, 1));
+  const { head, payload } = wireForm(kind, value);
+  const length = head.length + (payload?.length ?? 0);
+  // Sizes reach the module as 32-bit integers; its memory is smaller anyway.
+  if (length > 0x7fffffff) return 'the value is too large for the module';
+  const at = m.call('_malloc', length);
   if (m.crashed) return undefined;
   if (!at) return 'the module ran out of memory';
-  m.exports.HEAPU8.set(bytes, at);
-  const result = m.call('_tovik_web_post', entry.instance, at, bytes.length);
+  m.exports.HEAPU8.set(head, at);
+  if (payload) m.exports.HEAPU8.set(payload, at + head.length);
+  const result = m.call('_tovik_web_post', entry.instance, at, length);
   if (m.crashed) return undefined;
   m.call('_free', at);
   if (m.crashed) return undefined;

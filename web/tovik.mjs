@@ -160,7 +160,7 @@ export class TovikModuleElement extends HTMLElement {
     let seq;
     try {
       if (this.#state === 'failed') throw new Error(`the module did not load: ${this.#lastError}`);
-      if (this.#state === 'crashed') throw new Error(`the module crashed: ${this.#lastError}`);
+      if (this.#state === 'crashed') throw new Error(this.#lastError);
       seq = this.#send(message);
     } catch (e) {
       return Promise.reject(e);
@@ -280,7 +280,7 @@ export class TovikModuleElement extends HTMLElement {
         this.#state = 'crashed';
         this.#exitStatus = record.exitStatus;
         this.#lastError = record.reason;
-        this.#failAll(new Error(`the module crashed: ${record.reason}`));
+        this.#failAll(new Error(record.reason));
         this.dispatchEvent(new Event('crash'));
         break;
     }
