@@ -29,7 +29,9 @@ const live = new Map();  // id -> element waiting for records from the worker
 
 function sharedWorker() {
   if (worker) return worker;
-  worker = new Worker(kWorkerUrl, { type: 'module' });
+  // The URL is written out inside the constructor call, where bundlers look
+  // for a worker to copy.
+  worker = new Worker(new URL('./tovik-worker.mjs', import.meta.url), { type: 'module' });
   worker.onmessage = ({ data: record }) => live.get(record.id)?.[kReceive](record);
   // A worker that cannot start fails every element that waits on it.
   worker.onerror = (event) => {
