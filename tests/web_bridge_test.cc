@@ -2,15 +2,31 @@
 // page values, and messages in and replies out per instance.
 
 #include <gtest/gtest.h>
+#include <tovik/sealing.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <tovik/sealing.h>
 #include "web/bridge.h"
 #include "web/wire_value.h"
+
+// While armed, every allocation of at least g_fail_from bytes throws
+// std::bad_alloc, as it does in a module whose memory has run out.
+static std::atomic<size_t> g_fail_from{0};
+
+void* operator new(size_t n) {
+  const size_t limit = g_fail_from.load();
+  if (limit != 0 && n >= limit) throw std::bad_alloc();
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace tovik::web {
 namespace {
@@ -46,27 +62,20 @@ TEST(WireValueTest, DecodesEveryKind) {
   EXPECT_EQ(v->tag, WireTag::kString);
   EXPECT_EQ(v->bytes, std::string("a\0b", 3));
 
-  // [true, {"k": null}, ArrayBuffer "xy", undefined]
-  v = DecodeWireValue(Tag(WireTag::kArray) + U32(4) + Tag(WireTag::kTrue) +
-                      Tag(WireTag::kDictionary) + U32(1) + U32(1) + "k" +
-                      Tag(WireTag::kNull) + Tag(WireTag::kArrayBuffer) +
-                      U32(2) + "xy" + Tag(WireTag::kUndefined));
+  v = DecodeWireValue(Tag(WireTag::kArrayBuffer) + U32(2) + "xy");
   ASSERT_TRUE(v);
-  ASSERT_EQ(v->items.size(), 4u);
-  EXPECT_EQ(v->items[0].tag, WireTag::kTrue);
-  ASSERT_EQ(v->items[1].entries.size(), 1u);
-  EXPECT_EQ(v->items[1].entries[0].first, "k");
-  EXPECT_EQ(v->items[1].entries[0].second.tag, WireTag::kNull);
-  EXPECT_EQ(v->items[2].bytes, "xy");
-  EXPECT_EQ(v->items[3].tag, WireTag::kUndefined);
+  EXPECT_EQ(v->tag, WireTag::kArrayBuffer);
+  EXPECT_EQ(v->bytes, "xy");
+
+  for (WireTag tag : {WireTag::kArray, WireTag::kDictionary,
+                      WireTag::kUndefined, WireTag::kTrue}) {
+    v = DecodeWireValue(Tag(tag));
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->tag, tag);
+  }
 }
 
 TEST(WireValueTest, RejectsMalformedBytes) {
-  std::string deep;
-  for (int i = 0; i <= kMaxWireDepth + 1; ++i)
-    deep += Tag(WireTag::kArray) + U32(1);
-  deep += Tag(WireTag::kNull);
-
   const struct {
     const char* name;
     std::string bytes;
@@ -76,13 +85,14 @@ TEST(WireValueTest, RejectsMalformedBytes) {
       {"int cut short", Tag(WireTag::kInt32) + "\1\2"},
       {"double cut short", Tag(WireTag::kDouble) + "1234567"},
       {"string longer than the bytes", Tag(WireTag::kString) + U32(5) + "abcd"},
+      {"buffer of 4 GiB - 1 declared", Tag(WireTag::kArrayBuffer) + U32(~0u)},
       {"length cut short", Tag(WireTag::kString) + "\1\0"},
       {"bytes after the value", Tag(WireTag::kNull) + "x"},
-      {"count beyond the bytes",
-       Tag(WireTag::kArray) + U32(0x7FFFFFFF) + Tag(WireTag::kNull)},
-      {"dictionary key cut short",
-       Tag(WireTag::kDictionary) + U32(1) + U32(9) + "k"},
-      {"nested too deep", deep},
+      // Arrays and dictionaries carry no elements, so a count is trailing
+      // bytes, never a size to reserve.
+      {"array with a count", Tag(WireTag::kArray) + U32(0x7FFFFFFF)},
+      {"dictionary with an entry",
+       Tag(WireTag::kDictionary) + U32(1) + U32(1) + "k" + Tag(WireTag::kNull)},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -127,8 +137,8 @@ TEST(WebBridgeTest, AnswersStringsAndNothingElse) {
             (std::vector<Reply>{{1, "unknown cmd"}}));
   for (const std::string& other :
        {Tag(WireTag::kNull), Tag(WireTag::kUndefined), Tag(WireTag::kTrue),
-        Tag(WireTag::kInt32) + U32(5),
-        Tag(WireTag::kArray) + U32(1) + WireString("getip"),
+        Tag(WireTag::kInt32) + U32(5), Tag(WireTag::kArray),
+        Tag(WireTag::kDictionary),
         Tag(WireTag::kArrayBuffer) + U32(5) + "getip"}) {
     EXPECT_TRUE(Post(id, other).empty());
   }
@@ -183,6 +193,41 @@ TEST(WebBridgeTest, KeepsInstancesApartAndForgetsDestroyedOnes) {
             0);
   EXPECT_EQ(tovik_web_take_reply(b), -1);
   tovik_web_destroy(b);
+}
+
+// Memory that runs out anywhere on a message's road never throws out of the
+// post: the message gets no reply, and the instances go on serving.
+TEST(WebBridgeTest, SurvivesMemoryRunningOut) {
+  const std::string big = WireString("encrypt|" + std::string(2 << 20, 'a'));
+  const struct {
+    const char* name;
+    size_t fail_from;
+    int result;
+  } kCases[] = {
+      {"copying the page's bytes", 1 << 20, TOVIK_WEB_OUT_OF_MEMORY},
+      // The bytes get through and sealing them needs a third more; the
+      // module drops a message it cannot handle.
+      {"inside the module", big.size() + (256 << 10), TOVIK_WEB_POSTED},
+  };
+  const int other = tovik_web_create();
+  ASSERT_GT(other, 0);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const int id = tovik_web_create();
+    ASSERT_GT(id, 0);
+    g_fail_from = c.fail_from;
+    const int result = tovik_web_post(
+        id, reinterpret_cast<const uint8_t*>(big.data()), big.size());
+    g_fail_from = 0;
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(tovik_web_take_reply(id), -1);
+    EXPECT_EQ(Post(id, WireString("getip")),
+              (std::vector<Reply>{{1, "locip|127.0.0.1"}}));
+    EXPECT_EQ(Post(other, WireString("getip")),
+              (std::vector<Reply>{{1, "locip|127.0.0.1"}}));
+    tovik_web_destroy(id);
+  }
+  tovik_web_destroy(other);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include "web/bridge.h"
 
 #include <deque>
+#include <exception>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -41,9 +43,12 @@ Bridge& TheBridge() {
 // Host starts the module on first use. Returns null when it did not start.
 host::Host* Host(Bridge& bridge) {
   if (!bridge.started) {
-    bridge.started = true;
     auto host = std::make_unique<host::Host>(host::StaticModuleEntryPoints());
-    if (host->Start() == PP_OK) bridge.host = std::move(host);
+    // A module that refused to start is not asked again; memory that ran
+    // out before it was asked leaves the next call to try.
+    const bool started = host->Start() == PP_OK;
+    bridge.started = true;
+    if (started) bridge.host = std::move(host);
   }
   return bridge.host.get();
 }
@@ -76,6 +81,38 @@ host::Value ToHostValue(WireValue& v) {
   return host::Value::Undefined();
 }
 
+// MoveReplies queues what |instance| has posted so far.
+void MoveReplies(Bridge& bridge, PP_Instance instance,
+                 std::deque<host::Value>& queue) {
+  for (auto& reply : bridge.host->TakeReplies(instance))
+    queue.push_back(std::move(reply));
+}
+
+int Post(Bridge& bridge, int id, const uint8_t* encoded, size_t length) {
+  auto it = bridge.pending.find(id);
+  if (it == bridge.pending.end()) return TOVIK_WEB_REFUSED;
+  int result = TOVIK_WEB_POSTED;
+  try {
+    auto value =
+        DecodeWireValue({reinterpret_cast<const char*>(encoded), length});
+    if (!value) return TOVIK_WEB_REFUSED;
+    if (!bridge.host->Post(id, ToHostValue(*value))) return TOVIK_WEB_REFUSED;
+  } catch (const std::bad_alloc&) {
+    result = TOVIK_WEB_OUT_OF_MEMORY;
+  } catch (...) {
+    result = TOVIK_WEB_FAILED;
+  }
+  // A reply the module posted before it failed is still its answer.
+  try {
+    MoveReplies(bridge, id, it->second);
+  } catch (const std::bad_alloc&) {
+    result = TOVIK_WEB_OUT_OF_MEMORY;
+  } catch (...) {
+    result = TOVIK_WEB_FAILED;
+  }
+  return result;
+}
+
 }  // namespace
 }  // namespace tovik::web
 
@@ -84,45 +121,54 @@ using tovik::web::TheBridge;
 extern "C" {
 
 TOVIK_WEB_EXPORT int tovik_web_create(void) {
-  auto& bridge = TheBridge();
-  auto* host = Host(bridge);
-  if (!host) return 0;
-  const PP_Instance instance = host->CreateInstance();
-  if (instance != 0) bridge.pending[instance];
-  return instance;
+  try {
+    auto& bridge = TheBridge();
+    auto* host = Host(bridge);
+    if (!host) return 0;
+    const PP_Instance instance = host->CreateInstance();
+    if (instance == 0) return 0;
+    try {
+      bridge.pending[instance];
+    } catch (...) {
+      host->DestroyInstance(instance);
+      throw;
+    }
+    return instance;
+  } catch (...) {
+    return 0;
+  }
 }
 
 TOVIK_WEB_EXPORT void tovik_web_destroy(int id) {
-  auto& bridge = TheBridge();
-  if (bridge.pending.erase(id) == 0) return;
-  bridge.host->DestroyInstance(id);
+  try {
+    auto& bridge = TheBridge();
+    if (bridge.pending.erase(id) == 0) return;
+    bridge.host->DestroyInstance(id);
+  } catch (...) {
+    // The instance is forgotten either way; nothing is left to report to.
+  }
 }
 
 TOVIK_WEB_EXPORT int tovik_web_post(int id, const uint8_t* encoded,
                                     size_t length) {
-  auto& bridge = TheBridge();
-  auto it = bridge.pending.find(id);
-  if (it == bridge.pending.end()) return 0;
-  auto value = tovik::web::DecodeWireValue(
-      {reinterpret_cast<const char*>(encoded), length});
-  if (!value) return 0;
-  if (!bridge.host->Post(id, tovik::web::ToHostValue(*value))) return 0;
-  for (auto& reply : bridge.host->TakeReplies(id))
-    it->second.push_back(std::move(reply));
-  return 1;
+  return tovik::web::Post(TheBridge(), id, encoded, length);
 }
 
 TOVIK_WEB_EXPORT int tovik_web_take_reply(int id) {
-  auto& bridge = TheBridge();
-  auto it = bridge.pending.find(id);
-  if (it == bridge.pending.end() || it->second.empty()) return -1;
-  bridge.taken = std::move(it->second.front());
-  it->second.pop_front();
-  // The module posts strings only; the host makes one that is not UTF-8
-  // null, as the page receives it.
-  if (bridge.taken.is_string()) return 1;
-  bridge.taken = tovik::host::Value::Null();
-  return 0;
+  try {
+    auto& bridge = TheBridge();
+    auto it = bridge.pending.find(id);
+    if (it == bridge.pending.end() || it->second.empty()) return -1;
+    bridge.taken = std::move(it->second.front());
+    it->second.pop_front();
+    // The module posts strings only; the host makes one that is not UTF-8
+    // null, as the page receives it.
+    if (bridge.taken.is_string()) return 1;
+    bridge.taken = tovik::host::Value::Null();
+    return 0;
+  } catch (...) {
+    return -1;
+  }
 }
 
 TOVIK_WEB_EXPORT const char* tovik_web_reply_data(void) {

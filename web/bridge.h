@@ -4,6 +4,10 @@
 // nothing but the module's memory and its exports. Each page element gets an
 // instance of its own; replies wait in that instance's queue, in the order
 // they were posted, until the worker takes them.
+//
+// No C++ exception leaves these calls: a failure inside the module (memory
+// running out, above all) is reported as a return value, and the instance
+// goes on serving the next message.
 #ifndef TOVIK_WEB_BRIDGE_H_
 #define TOVIK_WEB_BRIDGE_H_
 
@@ -15,17 +19,30 @@ extern "C" {
 #endif
 
 // tovik_web_create makes a new module instance and returns its id (above 0),
-// or 0 when the module refused to make one.
+// or 0 when the module refused to make one or memory ran out.
 int tovik_web_create(void);
 
 // tovik_web_destroy ends instance |id| and drops its pending replies. An
 // unknown id is ignored.
 void tovik_web_destroy(int id);
 
+// Results of tovik_web_post.
+enum {
+  // The value was delivered; its replies (none for a value that is not a
+  // string) wait to be taken.
+  TOVIK_WEB_POSTED = 1,
+  // |id| is unknown or the bytes are malformed: nothing was delivered.
+  TOVIK_WEB_REFUSED = 0,
+  // Memory ran out while the value was delivered or handled. Whatever the
+  // module had replied before that waits to be taken, as usual.
+  TOVIK_WEB_OUT_OF_MEMORY = -1,
+  // The module failed in some other way while handling the value.
+  TOVIK_WEB_FAILED = -2,
+};
+
 // tovik_web_post delivers one page value, in the byte form of wire_value.h,
-// to instance |id|; the module answers by queueing replies. Returns 1 when
-// the value was delivered, 0 when |id| is unknown or the bytes are malformed
-// (nothing is delivered then). The caller keeps ownership of |encoded|.
+// to instance |id|; the module answers by queueing replies. Returns one of
+// the results above. The caller keeps ownership of |encoded|.
 int tovik_web_post(int id, const uint8_t* encoded, size_t length);
 
 // tovik_web_take_reply moves the oldest pending reply of instance |id| into

@@ -2,15 +2,28 @@
 // page, away from the page's own thread, so a long message never freezes it.
 //
 // Talks to tovik.mjs in small records, each naming the element by its id:
-//   page -> worker: {op: 'create', id, src}, {op: 'post', id, value},
+//   page -> worker: {op: 'create', id, src}, {op: 'post', id, seq, kind, value},
 //                   {op: 'destroy', id}
 //   worker -> page: {op: 'progress', id, loaded, total}, {op: 'load', id},
-//                   {op: 'error', id, reason}, {op: 'message', id, data},
+//                   {op: 'error', id, reason}, {op: 'message', id, seq, data},
+//                   {op: 'posted', id, seq, replies, reason},
 //                   {op: 'crash', id, exitStatus, reason}
-// One compiled module is loaded per distinct src and shared by the elements
-// that name it; each element gets an instance of its own inside it.
+// Every post is answered by its replies, each a 'message' carrying the post's
+// seq, then one 'posted' that counts them, so the page can tell a message that
+// got no reply from one whose reply is still to come.
+//
+// The module's code is always the loader shipped beside this file; a src only
+// names the compiled .wasm, which is fetched and compiled, never imported. One
+// compiled module is loaded per distinct src and shared by the elements that
+// name it; each element gets an instance of its own inside it.
 
+const kLoaderUrl = new URL('./tovik_wasm.mjs', import.meta.url);
 const kExitStatusCrash = -1;
+
+// Results of _tovik_web_post (web/bridge.h).
+const kPosted = 1;
+const kRefused = 0;
+const kOutOfMemory = -1;
 
 // Tags of the byte form the module reads (web/wire_value.h).
 const Tag = Object.freeze({
@@ -20,103 +33,71 @@ const Tag = Object.freeze({
 
 const modules = new Map();   // src -> LoadedModule
 const elements = new Map();  // element id -> {module, instance, aborted}
+let loader = null;           // the loader's factory, once imported
 
 const send = (record) => self.postMessage(record);
 
-// WireWriter builds the byte form of one page value.
-class WireWriter {
-  #bytes = new Uint8Array(256);
-  #view = new DataView(this.#bytes.buffer);
-  #length = 0;
-  #encoder = new TextEncoder();
+function loadLoader() {
+  loader ??= import(kLoaderUrl.href).then((m) => m.default, (e) => {
+    loader = null;
+    throw new Error(`could not load ${kLoaderUrl.href}: ${e.message}`);
+  });
+  return loader;
+}
 
-  #reserve(n) {
-    if (this.#length + n <= this.#bytes.length) return;
-    let size = this.#bytes.length * 2;
-    while (size < this.#length + n) size *= 2;
-    const bigger = new Uint8Array(size);
-    bigger.set(this.#bytes.subarray(0, this.#length));
-    this.#bytes = bigger;
-    this.#view = new DataView(bigger.buffer);
+// srcProblem says why |src| cannot name a module, or '' when it can.
+function srcProblem(src) {
+  let url;
+  try {
+    url = new URL(src);
+  } catch {
+    return `src is not a URL: ${src}`;
   }
-
-  #tag(tag) {
-    this.#reserve(1);
-    this.#bytes[this.#length++] = tag;
+  if ((url.protocol !== 'http:' && url.protocol !== 'https:') || !url.pathname.endsWith('.wasm')) {
+    return `src must name a .wasm file over http or https: ${src}`;
   }
+  return '';
+}
 
-  #u32(n) {
-    this.#reserve(4);
-    this.#view.setUint32(this.#length, n, true);
-    this.#length += 4;
-  }
+// crashReason turns what a trapped export threw into a readable text.
+function crashReason(e) {
+  if (e instanceof Error) return `the module crashed (${e.name}: ${e.message})`;
+  // A C++ exception that left the module arrives as a bare pointer.
+  if (typeof e === 'number') return 'the module crashed (an exception left it)';
+  return `the module crashed (${String(e)})`;
+}
 
-  #raw(bytes) {
-    this.#u32(bytes.length);
-    this.#reserve(bytes.length);
-    this.#bytes.set(bytes, this.#length);
-    this.#length += bytes.length;
-  }
-
-  #text(s) {
-    // UTF-8 takes at most three bytes per UTF-16 unit.
-    this.#reserve(4 + s.length * 3);
-    const at = this.#length;
-    this.#length += 4;
-    const { written } = this.#encoder.encodeInto(s, this.#bytes.subarray(this.#length));
-    this.#view.setUint32(at, written, true);
-    this.#length += written;
-  }
-
-  value(v, seen = new Set()) {
-    switch (typeof v) {
-      case 'undefined': return this.#tag(Tag.undefined);
-      case 'boolean': return this.#tag(v ? Tag.true : Tag.false);
-      case 'string': this.#tag(Tag.string); return this.#text(v);
-      case 'number':
-        if (Number.isInteger(v) && v >= -0x80000000 && v <= 0x7fffffff && !Object.is(v, -0)) {
-          this.#tag(Tag.int32);
-          this.#reserve(4);
-          this.#view.setInt32(this.#length, v, true);
-          this.#length += 4;
-        } else {
-          this.#tag(Tag.double);
-          this.#reserve(8);
-          this.#view.setFloat64(this.#length, v, true);
-          this.#length += 8;
-        }
-        return;
+// wireForm gives the byte form of one value as tovik.mjs hands it over, as a
+// head and the payload that follows it (kept apart so that a large string or
+// buffer is copied only into the module's memory). kind is the value's type,
+// and value holds a string, a number or the bytes of an array buffer; arrays
+// and dictionaries carry nothing.
+function wireForm(kind, value) {
+  const only = (tag) => ({ head: Uint8Array.of(tag), payload: null });
+  const withLength = (tag, payload) => {
+    const head = new Uint8Array(5);
+    head[0] = tag;
+    new DataView(head.buffer).setUint32(1, payload.length, true);
+    return { head, payload };
+  };
+  switch (kind) {
+    case 'string': return withLength(Tag.string, new TextEncoder().encode(value));
+    case 'arrayBuffer': return withLength(Tag.arrayBuffer, new Uint8Array(value));
+    case 'number': {
+      const int = Number.isInteger(value) && value >= -0x80000000 && value <= 0x7fffffff && !Object.is(value, -0);
+      const head = new Uint8Array(int ? 5 : 9);
+      head[0] = int ? Tag.int32 : Tag.double;
+      const view = new DataView(head.buffer);
+      if (int) view.setInt32(1, value, true);
+      else view.setFloat64(1, value, true);
+      return { head, payload: null };
     }
-    if (v === null || typeof v !== 'object') return this.#tag(Tag.null);
-    if (v instanceof ArrayBuffer) {
-      this.#tag(Tag.arrayBuffer);
-      return this.#raw(new Uint8Array(v));
-    }
-    if (ArrayBuffer.isView(v)) {
-      this.#tag(Tag.arrayBuffer);
-      return this.#raw(new Uint8Array(v.buffer, v.byteOffset, v.byteLength));
-    }
-    // A value that contains itself has no end; its inner reference is sent
-    // as null.
-    if (seen.has(v)) return this.#tag(Tag.null);
-    seen.add(v);
-    if (Array.isArray(v)) {
-      this.#tag(Tag.array);
-      this.#u32(v.length);
-      for (const item of v) this.value(item, seen);
-    } else {
-      const keys = Object.keys(v);
-      this.#tag(Tag.dictionary);
-      this.#u32(keys.length);
-      for (const key of keys) {
-        this.#text(key);
-        this.value(v[key], seen);
-      }
-    }
-    seen.delete(v);
+    case 'boolean': return only(value ? Tag.true : Tag.false);
+    case 'undefined': return only(Tag.undefined);
+    case 'array': return only(Tag.array);
+    case 'dictionary': return only(Tag.dictionary);
+    default: return only(Tag.null);
   }
-
-  bytes() { return this.#bytes.subarray(0, this.#length); }
 }
 
 // LoadedModule is one compiled module and its instances.
@@ -131,6 +112,8 @@ class LoadedModule {
   }
 
   async #load() {
+    const problem = srcProblem(this.src);
+    if (problem) throw new Error(problem);
     const response = await fetch(this.src).catch((e) => {
       throw new Error(`could not fetch ${this.src}: ${e.message}`);
     });
@@ -157,29 +140,23 @@ class LoadedModule {
     // Every successful load reports its full size at least once.
     if (chunks.length === 0) this.#progress(0, total);
 
-    // The loader sits beside the module under the same name.
-    const loaderUrl = this.src.replace(/\.wasm(?=$|[?#])/, '.mjs');
-    let factory;
-    try {
-      factory = (await import(loaderUrl)).default;
-    } catch (e) {
-      throw new Error(`could not load ${loaderUrl}: ${e.message}`);
-    }
-    const src = this.src;
+    const unusable = (e) => new Error(`${this.src} is not a usable module: ${e.message}`);
+    const compiled = await WebAssembly.compile(wasm).catch((e) => { throw unusable(e); });
+    const factory = await loadLoader();
     let instantiated;
-    const compiled = new Promise((resolve, reject) => { instantiated = { resolve, reject }; });
+    const started = new Promise((resolve, reject) => { instantiated = { resolve, reject }; });
     const ready = factory({
       print() {},
       printErr() {},
       instantiateWasm(imports, receive) {
-        WebAssembly.instantiate(wasm, imports).then((result) => {
-          receive(result.instance, result.module);
+        WebAssembly.instantiate(compiled, imports).then((instance) => {
+          receive(instance, compiled);
           instantiated.resolve();
-        }, (e) => instantiated.reject(new Error(`${src} is not a usable module: ${e.message}`)));
+        }, (e) => instantiated.reject(unusable(e)));
         return {};
       },
     });
-    await compiled;
+    await started;
     this.exports = await ready;
   }
 
@@ -194,7 +171,7 @@ class LoadedModule {
     try {
       return this.exports[name](...args);
     } catch (e) {
-      this.crashed = e instanceof Error ? e.message : String(e);
+      this.crashed = crashReason(e);
       for (const [id, entry] of elements) {
         if (entry.module !== this) continue;
         elements.delete(id);
@@ -250,33 +227,63 @@ async function create(id, src) {
   send({ op: 'load', id });
 }
 
-function post(id, value) {
-  const entry = elements.get(id);
-  if (!entry || !entry.instance) return;
+// deliver hands one value to the instance and sends its replies, counting
+// them in |sent|. Returns why the value could not be handled ('' when it
+// was), or undefined once the module has crashed (the crash is reported).
+function deliver(entry, id, seq, kind, value, sent) {
   const m = entry.module;
-  const writer = new WireWriter();
-  writer.value(value);
-  const bytes = writer.bytes();
-  const at = m.call('_malloc', Math.max(bytes.length, 1));
-  if (m.crashed) return;
-  if (!at) return;  // out of memory: the message is dropped, as the module would
-  m.exports.HEAPU8.set(bytes, at);
-  m.call('_tovik_web_post', entry.instance, at, bytes.length);
-  if (m.crashed) return;
+  const { head, payload } = wireForm(kind, value);
+  const length = head.length + (payload?.length ?? 0);
+  // Sizes reach the module as 32-bit integers; its memory is smaller anyway.
+  if (length > 0x7fffffff) return 'the value is too large for the module';
+  const at = m.call('_malloc', length);
+  if (m.crashed) return undefined;
+  if (!at) return 'the module ran out of memory';
+  m.exports.HEAPU8.set(head, at);
+  if (payload) m.exports.HEAPU8.set(payload, at + head.length);
+  const result = m.call('_tovik_web_post', entry.instance, at, length);
+  if (m.crashed) return undefined;
   m.call('_free', at);
+  if (m.crashed) return undefined;
   const decoder = new TextDecoder();
   for (;;) {
     const kind = m.call('_tovik_web_take_reply', entry.instance);
-    if (m.crashed || kind === undefined || kind < 0) return;
-    if (kind === 0) {
-      send({ op: 'message', id, data: null });
-      continue;
+    if (m.crashed) return undefined;
+    if (kind === undefined || kind < 0) break;
+    let data = null;
+    if (kind !== 0) {
+      const start = m.call('_tovik_web_reply_data');
+      const size = m.call('_tovik_web_reply_size');
+      if (m.crashed) return undefined;
+      data = decoder.decode(m.exports.HEAPU8.subarray(start, start + size));
     }
-    const data = m.call('_tovik_web_reply_data');
-    const size = m.call('_tovik_web_reply_size');
-    if (m.crashed) return;
-    send({ op: 'message', id, data: decoder.decode(m.exports.HEAPU8.subarray(data, data + size)) });
+    send({ op: 'message', id, seq, data });
+    sent.replies++;
   }
+  const reasons = {
+    [kPosted]: '', [kRefused]: 'the module refused the value',
+    [kOutOfMemory]: 'the module ran out of memory',
+  };
+  return reasons[result] ?? 'the module failed while handling it';
+}
+
+function post(id, seq, kind, value) {
+  const entry = elements.get(id);
+  if (!entry || !entry.instance) return;
+  const sent = { replies: 0 };
+  let reason;
+  try {
+    reason = deliver(entry, id, seq, kind, value, sent);
+  } catch (e) {
+    // Out of room on this side (a reply too long for a string, say): the
+    // message is lost, the module is not.
+    reason = `${e.name}: ${e.message}`;
+  }
+  // The module answers every string; one it dropped could not be handled.
+  if (reason === '' && kind === 'string' && sent.replies === 0) {
+    reason = 'the module could not handle it, most likely for lack of memory';
+  }
+  if (reason !== undefined) send({ op: 'posted', id, seq, replies: sent.replies, reason });
 }
 
 function destroy(id) {
@@ -291,7 +298,7 @@ function destroy(id) {
 self.onmessage = ({ data: record }) => {
   switch (record.op) {
     case 'create': create(record.id, record.src); break;
-    case 'post': post(record.id, record.value); break;
+    case 'post': post(record.id, record.seq, record.kind, record.value); break;
     case 'destroy': destroy(record.id); break;
   }
 };

@@ -3,6 +3,7 @@
 //   <tovik-module id="m"></tovik-module>
 //   m.addEventListener('message', (e) => console.log(e.data));
 //   m.postMessage('encrypt|hello');
+//   const reply = await m.request('getip');
 //
 // Each element gets an instance of the module of its own; the module runs in
 // one Worker shared by all elements of the page. Replies arrive as 'message'
@@ -28,7 +29,9 @@ const live = new Map();  // id -> element waiting for records from the worker
 
 function sharedWorker() {
   if (worker) return worker;
-  worker = new Worker(kWorkerUrl, { type: 'module' });
+  // The URL is written out inside the constructor call, where bundlers look
+  // for a worker to copy.
+  worker = new Worker(new URL('./tovik-worker.mjs', import.meta.url), { type: 'module' });
   worker.onmessage = ({ data: record }) => live.get(record.id)?.[kReceive](record);
   // A worker that cannot start fails every element that waits on it.
   worker.onerror = (event) => {
@@ -40,6 +43,35 @@ function sharedWorker() {
   return worker;
 }
 
+// outgoing reduces a copy of a page value to what the module is handed: a
+// string, a number, a boolean, null or undefined as they are, an array
+// buffer's or a view's bytes, and arrays and other objects as their kind
+// alone (the module gets them without elements). The result is flat, so
+// sending it never fails however deep or large the value was.
+function outgoing(copy) {
+  const type = typeof copy;
+  if (type === 'string' || type === 'number' || type === 'boolean' || type === 'undefined') {
+    return { kind: type, value: copy, transfer: [] };
+  }
+  if (copy === null || type !== 'object') return { kind: 'null', value: null, transfer: [] };
+  let bytes = null;
+  if (copy instanceof ArrayBuffer) bytes = copy;
+  else if (ArrayBuffer.isView(copy)) {
+    bytes = copy.byteOffset === 0 && copy.byteLength === copy.buffer.byteLength && copy.buffer instanceof ArrayBuffer
+      ? copy.buffer
+      : new Uint8Array(copy.buffer, copy.byteOffset, copy.byteLength).slice().buffer;
+  }
+  if (bytes) return { kind: 'arrayBuffer', value: bytes, transfer: [bytes] };
+  return { kind: Array.isArray(copy) ? 'array' : 'dictionary', value: null, transfer: [] };
+}
+
+// settled marks |promise| as looked after, so a rejection nobody awaits is
+// not reported as unhandled; awaiting it still sees the rejection.
+function settled(promise) {
+  promise.catch(() => {});
+  return promise;
+}
+
 export class TovikModuleElement extends HTMLElement {
   #id = 0;              // this load's id with the worker; 0 when none
   #state = 'idle';      // idle, loading, loaded, failed, crashed
@@ -48,6 +80,16 @@ export class TovikModuleElement extends HTMLElement {
   #exitStatus = undefined;
   #queue = [];          // messages posted before the module loaded
   #started = false;     // loadstart fired for the current load
+  #removed = false;     // taken out of the document, not put back yet
+  #teardown = 0;        // timer that ends the load after a removal
+  #seq = 0;             // numbers this element's posts
+  #requests = new Map();  // seq -> {resolve, reject} of request()
+  #ready = null;        // {promise, resolve, reject} of the current load
+
+  constructor() {
+    super();
+    this.#newReady();
+  }
 
   // readyState is undefined before loading starts, 1 while the module is
   // fetched, 3 once bytes arrive, 4 when the load has ended either way.
@@ -56,6 +98,11 @@ export class TovikModuleElement extends HTMLElement {
   get lastError() { return this.#lastError; }
   // exitStatus is set when the module crashes: -1 for a trap.
   get exitStatus() { return this.#exitStatus; }
+  // ready settles with the current load: it resolves to the element once the
+  // module has loaded, and rejects with an Error whose message is lastError
+  // when the load fails (an AbortError when the element is removed first).
+  // Putting a removed element back starts a new load with a new promise.
+  get ready() { return this.#ready.promise; }
 
   get src() {
     const attr = this.getAttribute('src');
@@ -64,6 +111,13 @@ export class TovikModuleElement extends HTMLElement {
   set src(value) { this.setAttribute('src', value); }
 
   connectedCallback() {
+    this.#removed = false;
+    // Moved within the document: the instance and its replies carry on.
+    if (this.#teardown) {
+      clearTimeout(this.#teardown);
+      this.#teardown = 0;
+      return;
+    }
     if (this.#state !== 'idle') return;
     this.#id = nextId++;
     this.#state = 'loading';
@@ -79,32 +133,70 @@ export class TovikModuleElement extends HTMLElement {
 
   disconnectedCallback() {
     if (this.#state === 'idle') return;
-    const wasLoading = this.#state === 'loading';
-    const needStart = !this.#started;
-    this.#end();
-    if (!wasLoading) return;
-    // The events go out as a task, not inside the removal itself.
-    setTimeout(() => {
-      if (needStart) {
-        this.#readyState = kLoading;
-        this.dispatchEvent(new ProgressEvent('loadstart'));
-      }
-      this.#readyState = kDone;
-      this.dispatchEvent(new ProgressEvent('abort'));
-      this.dispatchEvent(new ProgressEvent('loadend'));
+    this.#removed = true;
+    // A move takes the element out and puts it back in the same task; only
+    // an element still out once the task is over has left.
+    this.#teardown = setTimeout(() => {
+      this.#teardown = 0;
+      this.#leave();
     }, 0);
   }
 
   // postMessage sends |value| to this element's instance and returns at once.
-  // The value is copied now; messages posted before the module has loaded
-  // wait and go in order. After an error or a crash they are dropped.
+  // The value is copied now, and a value that cannot be copied throws (a
+  // DataCloneError, as structuredClone would). Messages posted before the
+  // module has loaded wait and go in order; after an error or a crash they
+  // are dropped. Posting to an element that was removed from the document
+  // throws an InvalidStateError.
   postMessage(value) {
-    const copy = structuredClone(value);
-    if (this.#state === 'loaded') {
-      worker.postMessage({ op: 'post', id: this.#id, value: copy });
-    } else if (this.#state === 'loading' || this.#state === 'idle') {
-      this.#queue.push(copy);
+    this.#send(value);
+  }
+
+  // request posts |message| like postMessage and returns a promise of its
+  // reply: a string, or null for a reply that is not text. The reply is
+  // also dispatched as a 'message' event, in order with all others. The
+  // promise rejects when the module fails to load, crashes or the element
+  // is removed before the reply, and when the message gets no reply at all
+  // (a value that is not a string, or one the module could not handle).
+  request(message) {
+    let seq;
+    try {
+      if (this.#state === 'failed') throw new Error(`the module did not load: ${this.#lastError}`);
+      if (this.#state === 'crashed') throw new Error(this.#lastError);
+      seq = this.#send(message);
+    } catch (e) {
+      return Promise.reject(e);
     }
+    return new Promise((resolve, reject) => this.#requests.set(seq, { resolve, reject }));
+  }
+
+  #send(value) {
+    if (this.#removed) {
+      throw new DOMException('the element has been removed from the document', 'InvalidStateError');
+    }
+    const message = outgoing(structuredClone(value));
+    const seq = ++this.#seq;
+    if (this.#state === 'loaded') this.#post(seq, message);
+    else if (this.#state === 'loading' || this.#state === 'idle') this.#queue.push({ seq, message });
+    return seq;
+  }
+
+  #post(seq, { kind, value, transfer }) {
+    worker.postMessage({ op: 'post', id: this.#id, seq, kind, value }, transfer);
+  }
+
+  #newReady() {
+    const ready = {};
+    ready.promise = settled(new Promise((resolve, reject) => Object.assign(ready, { resolve, reject })));
+    this.#ready = ready;
+  }
+
+  // #failAll rejects every request still waiting, and the load's promise
+  // while it waits.
+  #failAll(error, readyError = error) {
+    for (const { reject } of this.#requests.values()) reject(error);
+    this.#requests.clear();
+    this.#ready.reject(readyError);
   }
 
   #start() {
@@ -114,7 +206,10 @@ export class TovikModuleElement extends HTMLElement {
     this.dispatchEvent(new ProgressEvent('loadstart'));
   }
 
-  #end() {
+  // #leave ends the element's life with its instance after a removal.
+  #leave() {
+    const wasLoading = this.#state === 'loading';
+    const needStart = !this.#started;
     if (this.#id) {
       worker?.postMessage({ op: 'destroy', id: this.#id });
       live.delete(this.#id);
@@ -122,12 +217,25 @@ export class TovikModuleElement extends HTMLElement {
     this.#id = 0;
     this.#state = 'idle';
     this.#queue = [];
+    const removed = new DOMException('the element was removed from the document', 'AbortError');
+    this.#failAll(removed);
+    this.#newReady();
+    if (!wasLoading) return;
+    if (needStart) {
+      this.#readyState = kLoading;
+      this.dispatchEvent(new ProgressEvent('loadstart'));
+    }
+    this.#readyState = kDone;
+    this.dispatchEvent(new ProgressEvent('abort'));
+    this.dispatchEvent(new ProgressEvent('loadend'));
   }
 
   // [kReceive] handles one record from the worker; each arrives as its own
   // task, so events go out as tasks too.
   [kReceive](record) {
-    if (record.op !== 'message' && record.op !== 'crash') this.#start();
+    // An element on its way out hears nothing more.
+    if (this.#removed) return;
+    if (record.op !== 'message' && record.op !== 'posted' && record.op !== 'crash') this.#start();
     switch (record.op) {
       case 'progress':
         this.#readyState = kInteractive;
@@ -138,8 +246,9 @@ export class TovikModuleElement extends HTMLElement {
       case 'load': {
         this.#state = 'loaded';
         this.#readyState = kDone;
-        for (const value of this.#queue) worker.postMessage({ op: 'post', id: this.#id, value });
+        for (const { seq, message } of this.#queue) this.#post(seq, message);
         this.#queue = [];
+        this.#ready.resolve(this);
         this.dispatchEvent(new ProgressEvent('load'));
         this.dispatchEvent(new ProgressEvent('loadend'));
         break;
@@ -152,11 +261,20 @@ export class TovikModuleElement extends HTMLElement {
         this.#queue = [];
         this.#readyState = kDone;
         this.#lastError = record.reason;
+        this.#failAll(new Error(`the module did not load: ${record.reason}`), new Error(record.reason));
         this.dispatchEvent(new ProgressEvent('error'));
         this.dispatchEvent(new ProgressEvent('loadend'));
         break;
-      case 'message':
+      case 'message': {
+        const request = this.#requests.get(record.seq);
+        this.#requests.delete(record.seq);
         this.dispatchEvent(new MessageEvent('message', { data: record.data }));
+        request?.resolve(record.data);
+        break;
+      }
+      case 'posted':
+        if (record.replies > 0) break;
+        this.#noReply(record.seq, record.reason);
         break;
       case 'crash':
         live.delete(this.#id);
@@ -164,9 +282,19 @@ export class TovikModuleElement extends HTMLElement {
         this.#state = 'crashed';
         this.#exitStatus = record.exitStatus;
         this.#lastError = record.reason;
+        this.#failAll(new Error(record.reason));
         this.dispatchEvent(new Event('crash'));
         break;
     }
+  }
+
+  // #noReply settles a post that got no reply. A string always gets one, so
+  // losing it is worth a word even when nobody waits on it.
+  #noReply(seq, reason) {
+    const request = this.#requests.get(seq);
+    this.#requests.delete(seq);
+    if (reason) console.warn(`<tovik-module id="${this.id}">: a message got no reply: ${reason}`);
+    request?.reject(new Error(`the message got no reply${reason ? `: ${reason}` : ''}`));
   }
 }
 

@@ -46,12 +46,7 @@ class Reader {
     return true;
   }
 
-  // Counts are checked against what is left, one byte per element at least,
-  // so a forged count cannot make a huge reservation.
-  bool Count(uint32_t& out) { return U32(out) && out <= in_.size() - pos_; }
-
-  bool Value(WireValue& out, int depth) {
-    if (depth > kMaxWireDepth) return false;
+  bool Value(WireValue& out) {
     uint8_t tag;
     if (!Byte(tag)) return false;
     out.tag = static_cast<WireTag>(tag);
@@ -60,6 +55,8 @@ class Reader {
       case WireTag::kNull:
       case WireTag::kFalse:
       case WireTag::kTrue:
+      case WireTag::kArray:
+      case WireTag::kDictionary:
         return true;
       case WireTag::kInt32: {
         uint32_t bits;
@@ -72,22 +69,6 @@ class Reader {
       case WireTag::kString:
       case WireTag::kArrayBuffer:
         return Bytes(out.bytes);
-      case WireTag::kArray: {
-        uint32_t count;
-        if (!Count(count)) return false;
-        out.items.resize(count);
-        for (WireValue& item : out.items)
-          if (!Value(item, depth + 1)) return false;
-        return true;
-      }
-      case WireTag::kDictionary: {
-        uint32_t count;
-        if (!Count(count)) return false;
-        out.entries.resize(count);
-        for (auto& [key, value] : out.entries)
-          if (!Bytes(key) || !Value(value, depth + 1)) return false;
-        return true;
-      }
     }
     return false;
   }
@@ -102,7 +83,7 @@ class Reader {
 std::optional<WireValue> DecodeWireValue(std::string_view encoded) {
   Reader reader(encoded);
   WireValue value;
-  if (!reader.Value(value, 0) || !reader.AtEnd()) return std::nullopt;
+  if (!reader.Value(value) || !reader.AtEnd()) return std::nullopt;
   return value;
 }
 

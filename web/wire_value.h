@@ -2,17 +2,18 @@
 //
 // The worker turns each value a page posts into a compact byte form, so one
 // call carries any value into WebAssembly memory. Every value starts with a
-// tag byte; lengths and counts are 32-bit little-endian:
+// tag byte; lengths are 32-bit little-endian:
 //
 //   kUndefined, kNull, kFalse, kTrue        nothing follows
 //   kInt32                                  4 bytes, two's complement
 //   kDouble                                 8 bytes, IEEE 754
 //   kString                                 length, then UTF-8 bytes
-//   kArray                                  count, then that many values
-//   kDictionary                             count, then count pairs of a
-//                                           key (length, UTF-8 bytes) and a
-//                                           value
+//   kArray, kDictionary                     nothing follows
 //   kArrayBuffer                            length, then the bytes
+//
+// The module is handed arrays and dictionaries without their elements, so
+// the byte form carries none: a value the page nests deep or declares huge
+// costs one byte here.
 #ifndef TOVIK_WEB_WIRE_VALUE_H_
 #define TOVIK_WEB_WIRE_VALUE_H_
 
@@ -20,8 +21,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace tovik::web {
 
@@ -39,24 +38,20 @@ enum class WireTag : uint8_t {
 };
 
 // WireValue is one decoded value. |bytes| holds a string's or an array
-// buffer's contents, |items| an array's elements, |entries| a dictionary's
-// pairs in the order they were sent.
+// buffer's contents.
 struct WireValue {
   WireTag tag = WireTag::kUndefined;
   int32_t int_value = 0;
   double double_value = 0;
   std::string bytes;
-  std::vector<WireValue> items;
-  std::vector<std::pair<std::string, WireValue>> entries;
 };
 
 // DecodeWireValue reads exactly one value filling all of |encoded|. Returns
-// nothing when the bytes are cut short, run on past the value, carry an
-// unknown tag or nest deeper than kMaxWireDepth.
+// nothing when the bytes are cut short, run on past the value or carry an
+// unknown tag. Nothing is sized from a length before the bytes it names
+// have been seen, so the result never needs more memory than |encoded|
+// holds; copying a string's bytes may still throw std::bad_alloc.
 std::optional<WireValue> DecodeWireValue(std::string_view encoded);
-
-// kMaxWireDepth bounds nesting so a hostile value cannot exhaust the stack.
-inline constexpr int kMaxWireDepth = 64;
 
 }  // namespace tovik::web
 

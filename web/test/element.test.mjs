@@ -3,12 +3,14 @@
 // crashes and event propagation.
 
 import assert from 'node:assert/strict';
-import { describe, it } from 'node:test';
+import { before, describe, it } from 'node:test';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { distDir, useBrowser } from './harness.mjs';
+import { distDir, fixturesDir, useBrowser } from './harness.mjs';
+import { writeTrapModule } from './fixtures/trap-module.mjs';
 
 const env = useBrowser();
+before(() => writeTrapModule(distDir, path.join(fixturesDir, 'trap_module.wasm')));
 
 describe('<tovik-module>', () => {
   it('answers in request order, messages posted before load included', async () => {
@@ -234,7 +236,7 @@ describe('<tovik-module>', () => {
     });
     assert.deepEqual(result.events, ['crash:false']);
     assert.equal(result.exitStatus, -1);
-    assert.notEqual(result.lastError, '');
+    assert.match(result.lastError, /^the module crashed \(RuntimeError: unreachable\)/);
     assert.deepEqual(result.after, ['locip|127.0.0.1']);
   });
 });
