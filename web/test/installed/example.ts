@@ -3,10 +3,11 @@
 // line must fail to check, so declarations that let anything through fail
 // the check too.
 import { TovikModuleElement } from 'tovik';
+import type { TovikModuleElement as FromElementEntry } from 'tovik/element';
 import { open, openCompressed, seal, sealCompressed } from 'tovik/codec';
 
 const el = document.createElement('tovik-module');
-const same: TovikModuleElement = el;
+const same: FromElementEntry = el;
 el.addEventListener('message', (e: MessageEvent) => console.log(e.data));
 el.addEventListener('message', (e) => {
   const data: string | null = e.data;
@@ -42,4 +43,4 @@ async function codec(): Promise<void> {
   console.log(opened, back, openedText, always);
 }
 
-console.log(use(), codec());
+console.log(el instanceof TovikModuleElement, use(), codec());
