@@ -161,7 +161,7 @@ describe('from a page served out of the installed project', () => {
 
   it('request and ready settle with the replies and the load', { skip: "needs the element's request/ready" }, async () => {
     const page = await openPage('/element.html');
-    const result = await page.evaluate(async () => {
+    const result = await page.evaluate(async (sealed) => {
       await customElements.whenDefined('tovik-module');
       const el = document.createElement('tovik-module');
       const events = [];
@@ -169,7 +169,7 @@ describe('from a page served out of the installed project', () => {
       document.body.append(el);
       await el.ready;
       el.postMessage('getip');
-      const replies = await Promise.all([el.request('encrypt|hello'), el.request('decrypt|hello')]);
+      const replies = await Promise.all([el.request('encrypt|hello'), el.request(`decrypt|${sealed}`)]);
       const noReply = await el.request(42).then(() => 'fulfilled', (e) => e instanceof Error);
 
       const broken = document.createElement('tovik-module');
@@ -177,9 +177,8 @@ describe('from a page served out of the installed project', () => {
       document.body.append(broken);
       const failed = await broken.ready.then(() => null, (e) => e.message === broken.lastError && e.message !== '');
       return { replies, noReply, events, failed };
-    });
-    assert.equal(result.replies[0], `encrypted|${sealedHello()}`);
-    assert.match(result.replies[1], /^decrypted\|/);
+    }, sealedHello());
+    assert.deepEqual(result.replies, [`encrypted|${sealedHello()}`, 'decrypted|hello']);
     assert.equal(result.noReply, true);
     // A message event goes out for every reply, in the order asked.
     assert.deepEqual(result.events, ['locip|127.0.0.1', ...result.replies]);
@@ -234,6 +233,6 @@ describe('from a page served out of the installed project', () => {
     assert.deepEqual(state.tags, [
       'tovik:tovik-module', 'copy:tovik-module', 'missing:tovik-module', 'picture:embed',
     ]);
-    assert.deepEqual(page.pageErrors.filter((e) => !/nowhere/.test(e)), []);
+    assert.deepEqual(page.pageErrors, []);
   });
 });
