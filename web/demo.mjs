@@ -26,16 +26,29 @@ for (const panel of document.querySelectorAll('[data-panel]')) {
     state.textContent = `crashed (${module.exitStatus})`;
     state.className = 'state failed';
   });
+  // Every request gets one reply, in the order asked, so the oldest command
+  // still waiting is the one a reply answers.
+  const waiting = [];
   module.addEventListener('message', (event) => {
-    note('reply', event.data === null ? '(reply is not text)' : event.data);
-    // A sealed reply goes back into the field, ready to be opened again.
-    const sealed = /^encrypted\|(.*)$/s.exec(event.data ?? '');
-    if (sealed) form.elements.text.value = sealed[1];
+    const command = waiting.shift();
+    const reply = event.data;
+    if (reply === null) {
+      // The module opens any text; one that was never sealed opens to bytes
+      // that are not text, which reach the page as null.
+      note('reply failed', command === 'decrypt' ? 'not a sealed text' : 'the reply is not text');
+      return;
+    }
+    note('reply', reply);
+    // The payload goes back into the field: a sealed text ready to be
+    // opened, an opened text ready to be sealed again.
+    const payload = /^(?:encrypted|decrypted)\|(.*)$/s.exec(reply);
+    if (payload) form.elements.text.value = payload[1];
   });
 
   const send = (command) => {
     const request = command === 'getip' ? 'getip' : `${command}|${form.elements.text.value}`;
     note('request', request);
+    waiting.push(command);
     module.postMessage(request);
   };
   form.addEventListener('submit', (event) => {
