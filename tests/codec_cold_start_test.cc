@@ -52,9 +52,10 @@ TEST(CodecColdStart, FirstCallsOnManyThreadsAllRight) {
     char line[32] = {};
     const bool read = std::fgets(line, sizeof line, probe) != nullptr;
     const int status = pclose(probe);
-    ASSERT_TRUE(read) << "the probe printed nothing: " << command;
-    if (status != 0 && ++failed_runs <= 3)
-      ADD_FAILURE() << "run " << run << ": wrong results: " << line;
+    // A probe stopped by a sanitizer prints no count; that run failed too.
+    if ((status != 0 || !read) && ++failed_runs <= 3)
+      ADD_FAILURE() << "run " << run << " failed (status " << status
+                    << "), wrong results: " << (read ? line : "none\n");
   }
   std::printf("cold start: %d of %d fresh processes gave wrong results\n",
               failed_runs, runs);
