@@ -8,6 +8,7 @@
 #include <tovik/tovik.h>
 
 #include <climits>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -74,9 +75,15 @@ TEST(TovikApi, InflateAndInflateAt) {
   EXPECT_EQ(InflateAt(stream, stream.size() + 1), std::nullopt);
   EXPECT_EQ(InflateAt(stream, 0, stream.size() + 1), std::nullopt);
   // Past the int range of the operation beneath: refused, not truncated
-  // into a different offset.
-  EXPECT_EQ(InflateAt(stream, size_t{UINT_MAX} + 1), std::nullopt);
+  // into a different offset (2^32 would become 0).
+  EXPECT_EQ(InflateAt(stream, size_t{INT_MAX} + 1), std::nullopt);
   EXPECT_EQ(InflateAt(stream, 0, size_t{INT_MAX} + 1), std::nullopt);
+  if constexpr (sizeof(size_t) > 4) {
+    const uint64_t wraps_to_zero = uint64_t{1} << 32;
+    EXPECT_EQ(InflateAt(stream, wraps_to_zero), std::nullopt);
+    EXPECT_EQ(InflateAt(stream, 0, wraps_to_zero + stream.size()),
+              std::nullopt);
+  }
 }
 
 TEST(TovikApi, FieldsWalksTheWholeText) {
