@@ -16,7 +16,7 @@ endif()
 string(REGEX REPLACE "([0-9A-Fa-f][0-9A-Fa-f])" "0x\\1, " _tovik_key_bytes
                      "${TOVIK_CIPHER_KEY}")
 set(TOVIK_CIPHER_KEY_BYTES "${_tovik_key_bytes}")
-set(TOVIK_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+set(TOVIK_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/cipher_key.h.in
                ${TOVIK_GENERATED_DIR}/codec/cipher_key.h @ONLY)
 unset(_tovik_key_bytes)

@@ -2,20 +2,23 @@
 // keyed context.
 
 #include <tovik/blowfish.h>
+#include <tovik/status.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
 #include "codec/blowfish_internal.h"
 #include "codec/cipher_key.h"
 #include "codec/dispatch.h"
-#include <tovik/status.h>
 
 namespace tovik {
 
 BlowfishContext SharedBlowfishContext;
-bool SharedBlowfishReady = false;
+std::atomic<bool> SharedBlowfishReady = false;
+static_assert(std::atomic<bool>::is_always_lock_free,
+              "the keyed flag is read on every call and must take no lock");
 
 namespace {
 
@@ -50,7 +53,15 @@ void KeySharedContext() {
   uint8_t key[8] = {TOVIK_CIPHER_KEY_BYTES};
   BlowfishSetKey(SharedBlowfishContext, key, sizeof key);
   SecureWipe(key, sizeof key);
-  SharedBlowfishReady = true;
+  // Release: a thread that sees the flag set also sees the whole context.
+  SharedBlowfishReady.store(true, std::memory_order_release);
+}
+
+// Two threads making their first call at once must not both run the schedule
+// into the one context: the guarded static runs it exactly once and holds
+// every other caller until it has finished. Afterwards the flag alone is read.
+void KeySharedContextOnce() {
+  [[maybe_unused]] static const bool keyed = (KeySharedContext(), true);
 }
 
 // The buffer layer counts in signed 32-bit lengths; longer strings are fed to
@@ -195,7 +206,8 @@ void BlowfishCryptBlocksInterleaved(const BlowfishContext& context,
 }  // namespace internal
 
 void BlowfishCryptBuffer(uint8_t* buffer, int32_t* length, int32_t mode) {
-  if (!SharedBlowfishReady) KeySharedContext();
+  if (!SharedBlowfishReady.load(std::memory_order_acquire))
+    KeySharedContextOnce();
   const int32_t n = *length;
   // A length whose rounded value has no int32_t form is refused untouched
   // rather than wrapped into a write far outside the buffer.

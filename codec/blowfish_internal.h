@@ -3,10 +3,11 @@
 #ifndef TOVIK_CODEC_BLOWFISH_INTERNAL_H_
 #define TOVIK_CODEC_BLOWFISH_INTERNAL_H_
 
+#include <tovik/blowfish.h>
+
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-
-#include <tovik/blowfish.h>
 
 namespace tovik {
 
@@ -15,9 +16,12 @@ extern const uint32_t BlowfishInitialP[18];
 extern const uint32_t BlowfishInitialS[4][256];
 
 // The process-wide context that every sealing and opening uses, and the flag
-// that says it has been keyed. Keyed once, on first use, never again.
+// that says it has been keyed. Keyed once, on first use, never again: the
+// first callers on any number of threads wait for that one keying, and later
+// ones only read the flag. The flag is set (release) after the last word of
+// the context is written.
 extern BlowfishContext SharedBlowfishContext;
-extern bool SharedBlowfishReady;
+extern std::atomic<bool> SharedBlowfishReady;
 
 namespace internal {
 

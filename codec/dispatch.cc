@@ -2,6 +2,7 @@
 
 #include "codec/dispatch.h"
 
+#include <atomic>
 #include <vector>
 
 #include "codec/base64_internal.h"
@@ -46,8 +47,11 @@ const std::vector<const CodecPath*>& Paths() {
   return paths;
 }
 
-const CodecPath*& Active() {
-  static const CodecPath* active = Paths().back();
+// The guarded statics make the first choice once, whichever threads ask at
+// the same time; after that each operation reads the pointer once, so a
+// switch (UseCodecPath) takes effect between operations, never inside one.
+std::atomic<const CodecPath*>& Active() {
+  static std::atomic<const CodecPath*> active = Paths().back();
   return active;
 }
 
@@ -55,12 +59,14 @@ const CodecPath*& Active() {
 
 std::span<const CodecPath* const> AvailableCodecPaths() { return Paths(); }
 
-const CodecPath& ActiveCodecPath() { return *Active(); }
+const CodecPath& ActiveCodecPath() {
+  return *Active().load(std::memory_order_acquire);
+}
 
 bool UseCodecPath(std::string_view name) {
   for (const CodecPath* path : Paths()) {
     if (name == path->name) {
-      Active() = path;
+      Active().store(path, std::memory_order_release);
       return true;
     }
   }

@@ -9,12 +9,12 @@
 #ifndef TOVIK_CODEC_DISPATCH_H_
 #define TOVIK_CODEC_DISPATCH_H_
 
+#include <tovik/blowfish.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
-
-#include <tovik/blowfish.h>
 
 namespace tovik::internal {
 
@@ -44,7 +44,8 @@ const CodecPath& ActiveCodecPath();
 
 // UseCodecPath makes the available path called |name| the active one and
 // returns true, or returns false and changes nothing when there is none.
-// Not for use while another thread runs the codec.
+// Operations already running on other threads finish on the path they began
+// with; since every path gives the same bytes, they see no difference.
 bool UseCodecPath(std::string_view name);
 
 }  // namespace tovik::internal

@@ -18,6 +18,7 @@
 #include "host/static_module.h"
 #else
 #include "host/module_library.h"
+#include "tools/module_path.h"
 #endif
 
 namespace tovik::tool {
@@ -92,18 +93,6 @@ std::string ValueToJson(const Value& reply) {
   }
   return out.dump(-1, ' ', false, json::error_handler_t::replace);
 }
-
-#ifndef TOVIK_HOST_STATIC_MODULE
-// DefaultModulePath names the module binary built beside this program.
-std::string DefaultModulePath() {
-  std::string self(4096, '\0');
-  const ssize_t got = ::readlink("/proc/self/exe", self.data(), self.size());
-  if (got <= 0 || static_cast<size_t>(got) >= self.size())
-    return std::string("./") + TOVIK_MODULE_FILE_NAME;
-  self.resize(static_cast<size_t>(got));
-  return self.substr(0, self.rfind('/') + 1) + TOVIK_MODULE_FILE_NAME;
-}
-#endif
 
 bool WriteLine(std::string_view text) {
   return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&

@@ -1,6 +1,8 @@
 // tovik.cc -- the tovik command: drives the module and the codec from a
 // terminal or a script. Subcommands are registered from one table.
 
+#include <tovik/tovik.h>
+
 #include <CLI/CLI.hpp>
 
 #include "tools/commands.h"
@@ -21,6 +23,7 @@ constexpr AddCommands kCommandGroups[] = {
 int main(int argc, char** argv) {
   CLI::App app{"tovik: seal, open and drive the Tovik module"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("tovik ") + tovik::Version());
   int status = tovik::tool::kExitOk;
   for (AddCommands add : kCommandGroups) add(app, status);
   try {

@@ -5,6 +5,10 @@
 // every byte of every block, including the zero bytes that completed the last
 // one. The string and buffer operations work under one process-wide context
 // keyed on first use with the key built into the module.
+//
+// Every operation may run on any number of threads at once, each on data of
+// its own, from the first call on: threads that make the first call together
+// wait for the one keying of the shared context.
 #ifndef TOVIK_BLOWFISH_H_
 #define TOVIK_BLOWFISH_H_
 

@@ -1,0 +1,68 @@
+// tovik.h -- the codec for programs: value-returning forms of sealing,
+// opening, inflating and field walking.
+//
+// Each function takes its input by view, leaves it untouched and returns a
+// new string; none of them keeps state of its own. Every function here, and
+// every operation of the headers it builds on, may be called from any number
+// of threads at once on strings of their own, from the very first call. All
+// sealing and opening works under the key built into the library.
+#ifndef TOVIK_TOVIK_H_
+#define TOVIK_TOVIK_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovik {
+
+// Version of the library, as "major.minor.patch".
+const char* Version();
+
+// Seal returns the sealed form of |text|: enciphered, its last block completed
+// with zero bytes, then Base64. The same text always seals to the same result.
+std::string Seal(std::string_view text);
+
+// Open returns the bytes that |sealed| opens to, without the zero bytes that
+// completed the last block at sealing time (so a text that itself ended in
+// zero bytes loses them). Nothing is rejected: damaged or foreign input opens
+// to other bytes.
+std::string Open(std::string_view sealed);
+
+// SealCompressed returns the sealed form of |text| compressed first, or
+// nothing when the text does not compress into less room than it takes (the
+// empty text, short texts, random data); Seal handles those.
+std::optional<std::string> SealCompressed(std::string_view text);
+
+// OpenCompressed returns the exact text that SealCompressed sealed, or nothing
+// when |sealed| does not open to a complete compressed stream (damaged, or
+// sealed by Seal). The empty text opens to the empty text.
+std::optional<std::string> OpenCompressed(std::string_view sealed);
+
+// Inflate returns the bytes of the zlib stream |stream|, or nothing when the
+// stream is cut, damaged, foreign or needs a preset dictionary. Bytes after
+// the end of the stream are ignored; the empty input inflates to "".
+std::optional<std::string> Inflate(std::string_view stream);
+
+// InflateAt returns the bytes of the compressed data that starts |offset|
+// bytes into |data|: a gzip member (to the end of |data|, its checksum and
+// size checked), or else the |length| bytes from |offset| (all the rest when
+// |length| is 0) as a zlib stream or raw deflate data. Nothing when the data
+// does not inflate to its end, or the range lies outside |data|. An |offset|
+// or |length| above 2^31 - 1 is out of reach and gives nothing too.
+std::optional<std::string> InflateAt(std::string_view data, size_t offset,
+                                     size_t length = 0);
+
+// Fields returns, in order, every field of |text| that lies between an
+// occurrence of |first_marker| and the next occurrence of |second_marker|
+// after it; each search starts just past the previous field's second marker.
+// The views point into |text|. A marker that is empty or holds a zero byte
+// finds nothing. Throws std::length_error for a text of 2 GiB or more.
+std::vector<std::string_view> Fields(std::string_view text,
+                                     std::string_view first_marker,
+                                     std::string_view second_marker);
+
+}  // namespace tovik
+
+#endif  // TOVIK_TOVIK_H_
