@@ -156,7 +156,7 @@ void Host::DestroyInstance(PP_Instance instance) {
     instance_interface->DidDestroy(instance);
 }
 
-bool Host::Post(PP_Instance instance, const Value& message) {
+bool Host::Post(PP_Instance instance, Value message) {
   if (!started_) return false;
   // A module's tables do not change while it runs: one lookup serves every
   // message.
@@ -182,9 +182,10 @@ bool Host::Post(PP_Instance instance, const Value& message) {
       var = PP_MakeDouble(message.number);
       break;
     case ValueKind::kString:
-      var = IsValidUtf8(message.bytes)
-                ? vars_->Make(PP_VARTYPE_STRING, message.bytes)
-                : PP_MakeNull();
+      var =
+          message.bytes.size() < kMaxStringLength && IsValidUtf8(message.bytes)
+              ? vars_->Adopt(PP_VARTYPE_STRING, std::move(message.bytes))
+              : PP_MakeNull();
       break;
     case ValueKind::kArray:
       var = vars_->Make(PP_VARTYPE_ARRAY, {});
@@ -193,7 +194,10 @@ bool Host::Post(PP_Instance instance, const Value& message) {
       var = vars_->Make(PP_VARTYPE_DICTIONARY, {});
       break;
     case ValueKind::kArrayBuffer:
-      var = vars_->Make(PP_VARTYPE_ARRAY_BUFFER, message.bytes);
+      var =
+          message.bytes.size() < kMaxStringLength
+              ? vars_->Adopt(PP_VARTYPE_ARRAY_BUFFER, std::move(message.bytes))
+              : PP_MakeNull();
       break;
   }
   messaging_->HandleMessage(instance, var);
@@ -213,16 +217,21 @@ bool Host::DeliverInputEvent(PP_Instance instance) {
 std::vector<Value> Host::TakeReplies(PP_Instance instance) {
   auto it = replies_.find(instance);
   if (it == replies_.end()) return {};
-  std::vector<Value> replies = std::move(it->second);
+  std::vector<Reply> held = std::move(it->second);
   it->second.clear();  // a moved-from vector is only valid, not empty
   // A live element keeps its entry, so the next reply finds it in place.
   if (std::find(live_instances_.begin(), live_instances_.end(), instance) ==
       live_instances_.end())
     replies_.erase(it);
+  std::vector<Value> replies;
+  replies.reserve(held.size());
+  for (const Reply& reply : held) replies.push_back(TakeValue(reply));
   return replies;
 }
 
-int64_t Host::live_var_refs() const { return vars_->live_refs(); }
+int64_t Host::live_var_refs() const {
+  return vars_->live_refs() - held_replies_;
+}
 
 int64_t Host::var_misuse() const { return vars_->misuse(); }
 
@@ -242,10 +251,26 @@ const void* Host::GetInterface(const char* name) {
 }
 
 void Host::ReceivePost(PP_Instance instance, const PP_Var& message) {
-  replies_[instance].push_back(ToValue(message));
+  // The reply is kept as it is; copying it out now would hold its bytes
+  // twice while the module still holds them a third time.
+  std::vector<Reply>& held = replies_[instance];
+  held.reserve(held.size() + 1);
+  const bool hold = vars_->Bytes(message) != nullptr;
+  if (hold) {
+    vars_->AddRef(message);
+    ++held_replies_;
+  }
+  held.push_back(Reply{message, hold});
 }
 
-Value Host::ToValue(const PP_Var& var) const {
+Value Host::TakeValue(const Reply& reply) {
+  const PP_Var& var = reply.var;
+  if (reply.held) {
+    --held_replies_;
+  } else if (var.type == PP_VARTYPE_STRING ||
+             var.type == PP_VARTYPE_ARRAY_BUFFER) {
+    return Value::Undefined();  // not a var the host made
+  }
   switch (var.type) {
     case PP_VARTYPE_NULL:
       return Value::Null();
@@ -256,12 +281,14 @@ Value Host::ToValue(const PP_Var& var) const {
     case PP_VARTYPE_DOUBLE:
       return Value::Double(var.value.as_double);
     case PP_VARTYPE_STRING:
-    case PP_VARTYPE_ARRAY_BUFFER: {
-      const std::string* bytes = vars_->Bytes(var);
-      if (bytes == nullptr) return Value::Undefined();
-      return var.type == PP_VARTYPE_STRING ? Value::String(*bytes)
-                                           : Value::ArrayBuffer(*bytes);
-    }
+      return Value::String(vars_->TakeBytes(var));
+    case PP_VARTYPE_ARRAY_BUFFER:
+      return Value::ArrayBuffer(vars_->TakeBytes(var));
+    default:
+      break;
+  }
+  if (reply.held) vars_->Release(var);
+  switch (var.type) {
     case PP_VARTYPE_ARRAY:
       return Value::Array();
     case PP_VARTYPE_DICTIONARY:
