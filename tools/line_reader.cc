@@ -30,8 +30,11 @@ bool LineReader::Next(std::string& line) {
       return true;
     }
     scanned_ = buffer_.size() - start_;
-    // The line so far may end in "\r" of a "\r\n" still to come.
-    const bool too_long = scanned_ > max_line_ && scanned_ - 1 > max_line_;
+    // Decided before the next read, so the buffer never grows past the
+    // limit; the line so far may end in the "\r" of a "\r\n" still to come.
+    const bool too_long =
+        scanned_ > max_line_ &&
+        (scanned_ - 1 > max_line_ || buffer_[start_ + scanned_ - 1] != '\r');
     bool filled = false;
     if (!too_long && !at_end_) {
       try {
