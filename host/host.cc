@@ -104,6 +104,12 @@ constexpr NamedTable kTables[] = {
 
 constexpr PP_Module kModuleHandle = 1;
 
+// Fits tells whether |bytes| may be delivered: the module counts lengths in
+// 32 bits. (Always so where size_t has 32 bits.)
+bool Fits(const std::string& bytes) {
+  return static_cast<uint64_t>(bytes.size()) < Host::kMaxStringLength;
+}
+
 }  // namespace
 
 Host::Host(ModuleEntryPoints module, HostOptions options)
@@ -182,10 +188,9 @@ bool Host::Post(PP_Instance instance, Value message) {
       var = PP_MakeDouble(message.number);
       break;
     case ValueKind::kString:
-      var =
-          message.bytes.size() < kMaxStringLength && IsValidUtf8(message.bytes)
-              ? vars_->Adopt(PP_VARTYPE_STRING, std::move(message.bytes))
-              : PP_MakeNull();
+      var = Fits(message.bytes) && IsValidUtf8(message.bytes)
+                ? vars_->Adopt(PP_VARTYPE_STRING, std::move(message.bytes))
+                : PP_MakeNull();
       break;
     case ValueKind::kArray:
       var = vars_->Make(PP_VARTYPE_ARRAY, {});
@@ -194,10 +199,9 @@ bool Host::Post(PP_Instance instance, Value message) {
       var = vars_->Make(PP_VARTYPE_DICTIONARY, {});
       break;
     case ValueKind::kArrayBuffer:
-      var =
-          message.bytes.size() < kMaxStringLength
-              ? vars_->Adopt(PP_VARTYPE_ARRAY_BUFFER, std::move(message.bytes))
-              : PP_MakeNull();
+      var = Fits(message.bytes) ? vars_->Adopt(PP_VARTYPE_ARRAY_BUFFER,
+                                               std::move(message.bytes))
+                                : PP_MakeNull();
       break;
   }
   messaging_->HandleMessage(instance, var);
