@@ -16,10 +16,6 @@
 namespace tovik {
 namespace {
 
-// Every stream set-up asks for the version the module is built against. zlib
-// only compares the first character, so any 1.x library accepts it.
-constexpr char kZlibVersion[] = "1.2.3";
-
 constexpr int kSealingLevel = 9;
 constexpr int kZlibWindowBits = 15;
 constexpr int kRawWindowBits = -15;

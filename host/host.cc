@@ -162,7 +162,21 @@ void Host::DestroyInstance(PP_Instance instance) {
     instance_interface->DidDestroy(instance);
 }
 
-bool Host::Post(PP_Instance instance, Value message) {
+bool Host::Post(PP_Instance instance, const Value& message) {
+  return Deliver(instance, message, nullptr);
+}
+
+bool Host::Post(PP_Instance instance, Value&& message) {
+  return Deliver(instance, message, &message.bytes);
+}
+
+PP_Var Host::MakeVar(PP_VarType type, const std::string& bytes,
+                     std::string* take) {
+  return take ? vars_->Adopt(type, std::move(*take)) : vars_->Make(type, bytes);
+}
+
+bool Host::Deliver(PP_Instance instance, const Value& message,
+                   std::string* take) {
   if (!started_) return false;
   // A module's tables do not change while it runs: one lookup serves every
   // message.
@@ -189,7 +203,7 @@ bool Host::Post(PP_Instance instance, Value message) {
       break;
     case ValueKind::kString:
       var = Fits(message.bytes) && IsValidUtf8(message.bytes)
-                ? vars_->Adopt(PP_VARTYPE_STRING, std::move(message.bytes))
+                ? MakeVar(PP_VARTYPE_STRING, message.bytes, take)
                 : PP_MakeNull();
       break;
     case ValueKind::kArray:
@@ -199,9 +213,9 @@ bool Host::Post(PP_Instance instance, Value message) {
       var = vars_->Make(PP_VARTYPE_DICTIONARY, {});
       break;
     case ValueKind::kArrayBuffer:
-      var = Fits(message.bytes) ? vars_->Adopt(PP_VARTYPE_ARRAY_BUFFER,
-                                               std::move(message.bytes))
-                                : PP_MakeNull();
+      var = Fits(message.bytes)
+                ? MakeVar(PP_VARTYPE_ARRAY_BUFFER, message.bytes, take)
+                : PP_MakeNull();
       break;
   }
   messaging_->HandleMessage(instance, var);
@@ -221,15 +235,15 @@ bool Host::DeliverInputEvent(PP_Instance instance) {
 std::vector<Value> Host::TakeReplies(PP_Instance instance) {
   auto it = replies_.find(instance);
   if (it == replies_.end()) return {};
-  std::vector<Reply> held = std::move(it->second);
-  it->second.clear();  // a moved-from vector is only valid, not empty
+  std::vector<Value> replies;
+  replies.reserve(it->second.size());
+  for (const Reply& reply : it->second) replies.push_back(TakeValue(reply));
+  // The list keeps its room for the next replies.
+  it->second.clear();
   // A live element keeps its entry, so the next reply finds it in place.
   if (std::find(live_instances_.begin(), live_instances_.end(), instance) ==
       live_instances_.end())
     replies_.erase(it);
-  std::vector<Value> replies;
-  replies.reserve(held.size());
-  for (const Reply& reply : held) replies.push_back(TakeValue(reply));
   return replies;
 }
 
@@ -258,6 +272,7 @@ void Host::ReceivePost(PP_Instance instance, const PP_Var& message) {
   // The reply is kept as it is; copying it out now would hold its bytes
   // twice while the module still holds them a third time.
   std::vector<Reply>& held = replies_[instance];
+  // Room first, so that nothing can fail once the reference is taken.
   held.reserve(held.size() + 1);
   const bool hold = vars_->Bytes(message) != nullptr;
   if (hold) {

@@ -73,9 +73,11 @@ class Host {
   // bits, and a shorter string in its place would be a different message.
   // Returns false when the module offers no messaging interface, so nothing
   // was delivered. The message's bytes are taken over, not copied: pass an
-  // rvalue to spare a copy. Throws std::bad_alloc when memory runs out
-  // outside the module; the module itself never throws.
-  bool Post(PP_Instance instance, Value message);
+  // rvalue to spare a copy; a copy goes into a buffer the host reuses.
+  // Throws std::bad_alloc when memory runs out outside the module; the
+  // module itself never throws.
+  bool Post(PP_Instance instance, const Value& message);
+  bool Post(PP_Instance instance, Value&& message);
   // DeliverInputEvent hands |instance| an input event and returns whether the
   // module handled it.
   bool DeliverInputEvent(PP_Instance instance);
@@ -101,6 +103,10 @@ class Host {
   friend struct HostCallbacks;
 
   const void* GetInterface(const char* name);
+  // Deliver posts |message|; a string's or buffer's bytes are taken from
+  // |take| (the message's own) when it is not null, else copied.
+  bool Deliver(PP_Instance instance, const Value& message, std::string* take);
+  PP_Var MakeVar(PP_VarType type, const std::string& bytes, std::string* take);
   void ReceivePost(PP_Instance instance, const PP_Var& message);
   // TakeValue turns a held reply into a Value and releases the host's
   // reference to it.
