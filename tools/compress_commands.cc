@@ -173,9 +173,14 @@ int InflateFailure(int offset, bool started) {
 int Inflate(int offset, int length) {
   Input input;
   HeldOutput output(kOutputHold);
-  auto range_failure = [&] {
-    // Drain the input to tell its size, as the message gives it.
+  // Fail reads the input to its end first: a range past the end is the
+  // error to report, whatever the data.
+  auto fail = [&] {
     while (input.Load()) input.view() = {};
+    const uint64_t end =
+        static_cast<uint64_t>(offset) + static_cast<uint64_t>(length);
+    if (InputFailed() || end <= input.total())
+      return InflateFailure(offset, output.started());
     std::fprintf(stderr,
                  "tovik inflate: --offset %d and --length %d reach past the "
                  "end of the input (%llu bytes)%s\n",
@@ -185,12 +190,7 @@ int Inflate(int offset, int length) {
                                   : "");
     return kExitFailure;
   };
-  if (!input.Skip(static_cast<uint64_t>(offset))) {
-    if (InputFailed()) return InflateFailure(offset, false);
-    return input.total() == static_cast<uint64_t>(offset) && length == 0
-               ? InflateFailure(offset, false)
-               : range_failure();
-  }
+  if (!input.Skip(static_cast<uint64_t>(offset))) return fail();
   const bool gzip =
       input.Peek(2) &&
       static_cast<unsigned char>(input.view()[0]) == kGzipMagic0 &&
@@ -200,7 +200,7 @@ int Inflate(int offset, int length) {
   uint64_t left =
       gzip || length == 0 ? UINT64_MAX : static_cast<uint64_t>(length);
   if (gzip) {
-    if (!SkipGzipHeader(input)) return InflateFailure(offset, false);
+    if (!SkipGzipHeader(input)) return fail();
     window_bits = -15;
   }
 
@@ -232,7 +232,7 @@ int Inflate(int offset, int length) {
         used = size = 0;
         continue;
       }
-      return InflateFailure(offset, output.started());
+      return fail();
     }
     view.remove_prefix(taken);
     used += taken;
@@ -243,11 +243,11 @@ int Inflate(int offset, int length) {
     if (inflater->finished()) break;
     if (!more && out.empty()) break;  // the data ended before the stream
   }
-  if (!inflater->finished()) return InflateFailure(offset, output.started());
+  if (!inflater->finished()) return fail();
   if (gzip) {
     // The trailer follows the deflate data: CRC-32, then the size modulo
     // 2^32, both little-endian.
-    if (!input.Peek(8)) return InflateFailure(offset, output.started());
+    if (!input.Peek(8)) return fail();
     const auto* t = reinterpret_cast<const unsigned char*>(input.view().data());
     auto le32 = [t](int at) {
       return uint32_t{t[at]} | uint32_t{t[at + 1]} << 8 |
@@ -255,15 +255,14 @@ int Inflate(int offset, int length) {
     };
     if (le32(0) != static_cast<uint32_t>(crc) ||
         le32(4) != static_cast<uint32_t>(size))
-      return InflateFailure(offset, output.started());
+      return fail();
   }
   // The range must lie inside the input even when the data ends early.
   while (input.Load()) input.view() = {};
-  if (InputFailed()) return InflateFailure(offset, output.started());
-  if (!gzip && length != 0 &&
-      input.total() <
-          static_cast<uint64_t>(offset) + static_cast<uint64_t>(length))
-    return range_failure();
+  if (InputFailed() ||
+      static_cast<uint64_t>(offset) + static_cast<uint64_t>(length) >
+          input.total())
+    return fail();
   if (!output.Release() || write_failed) {
     std::fprintf(stderr, "tovik inflate: cannot write standard output\n");
     return kExitFailure;
