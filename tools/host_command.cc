@@ -111,9 +111,15 @@ std::string DefaultModulePath() {
 }
 #endif
 
+// Put writes |text| to standard output; an empty view may hold no pointer
+// at all, which fwrite must not be given.
+bool Put(std::string_view text) {
+  return text.empty() ||
+         std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+}
+
 bool WriteLine(std::string_view text) {
-  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
-         std::fputc('\n', stdout) != EOF;
+  return Put(text) && std::fputc('\n', stdout) != EOF;
 }
 
 // WritePlainLine writes |text| on one line, with its line breaks and
@@ -128,9 +134,7 @@ bool WritePlainLine(std::string_view text) {
                           : c == '\r' ? "\\r"
                                       : nullptr;
     if (escaped == nullptr) continue;
-    if (std::fwrite(text.data() + done, 1, i - done, stdout) != i - done ||
-        std::fwrite(escaped, 1, 2, stdout) != 2)
-      return false;
+    if (!Put(text.substr(done, i - done)) || !Put({escaped, 2})) return false;
     done = i + 1;
   }
   return WriteLine(text.substr(done));

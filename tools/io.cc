@@ -11,6 +11,13 @@ namespace {
 
 constexpr size_t kChunkSize = size_t{1} << 16;
 
+// Put writes |bytes|; an empty view may hold no pointer, which fwrite must
+// not be given.
+bool Put(std::string_view bytes) {
+  return bytes.empty() ||
+         std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+}
+
 }  // namespace
 
 std::string ReadAllInput() {
@@ -31,8 +38,7 @@ bool ReadInputChunk(std::string& chunk) {
 bool InputFailed() { return std::ferror(stdin) != 0; }
 
 bool WriteOutput(std::string_view bytes) {
-  return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
-         std::fflush(stdout) == 0;
+  return Put(bytes) && std::fflush(stdout) == 0;
 }
 
 void DropOneLineBreak(std::string& text) {
@@ -48,7 +54,7 @@ bool HeldOutput::Add(std::string_view bytes) {
     return held_.size() <= hold_ || Release();
   }
   written_ += bytes.size();
-  return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+  return Put(bytes);
 }
 
 bool HeldOutput::Release() {
@@ -56,8 +62,7 @@ bool HeldOutput::Release() {
   std::string held;
   held.swap(held_);
   written_ += held.size();
-  return std::fwrite(held.data(), 1, held.size(), stdout) == held.size() &&
-         std::fflush(stdout) == 0;
+  return Put(held) && std::fflush(stdout) == 0;
 }
 
 bool InflateInto(Inflater& inflater, std::string_view& in, HeldOutput& output,
