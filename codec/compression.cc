@@ -1,8 +1,11 @@
 // compression.cc -- zlib streams over byte strings, gzip member headers read
 // by hand, and the compress-then-seal pair.
 
+#include <tovik/base64.h>
+#include <tovik/blowfish.h>
 #include <tovik/compression.h>
-
+#include <tovik/status.h>
+#include <tovik/stream.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -10,18 +13,9 @@
 #include <cstdint>
 #include <limits>
 
-#include <tovik/base64.h>
-#include <tovik/blowfish.h>
-#include <tovik/status.h>
-
 namespace tovik {
 namespace {
 
-// Every stream set-up asks for the version the module is built against. zlib
-// only compares the first character, so any 1.x library accepts it.
-constexpr char kZlibVersion[] = "1.2.3";
-
-constexpr size_t kGrowthStep = 16384;  // room added to |out| per inflate pass
 constexpr int kSealingLevel = 9;
 constexpr int kZlibWindowBits = 15;
 constexpr int kRawWindowBits = -15;
@@ -48,48 +42,27 @@ unsigned Byte(const std::string& s, size_t i) {
   return static_cast<unsigned char>(s[i]);
 }
 
-// Inflate runs |stream|, already set up, over the |size| bytes at |data|,
-// writing into |out| from its start. Each pass gives it kGrowthStep more
-// bytes of room; passes go on while inflate returns Z_OK, so output that zlib
-// still holds is drained even after the last input byte was taken. Returns
-// inflate's last result, cuts |out| to the bytes produced, and sets
-// |consumed| to the input bytes taken.
-int Inflate(z_stream& stream, const char* data, size_t size, int flush,
-            std::string& out, size_t& consumed) {
-  size_t fed = 0, produced = 0;
-  int result;
-  do {
-    if (stream.avail_in == 0 && fed < size) {
-      const size_t piece = std::min(size - fed, kMaxPiece);
-      stream.next_in = AsBytes(data + fed);
-      stream.avail_in = static_cast<uInt>(piece);
-      fed += piece;
-    }
-    out.resize(produced + kGrowthStep);
-    stream.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
-    stream.avail_out = static_cast<uInt>(kGrowthStep);
-    result = inflate(&stream, flush);
-    produced += kGrowthStep - stream.avail_out;
-  } while (result == Z_OK);
-  out.resize(produced);
-  consumed = fed - stream.avail_in;
-  return result;
-}
-
-// InflateAttempt is one framing's try at DecompressSlice's data: a stream of
-// its own with |window_bits|, inflated with Z_SYNC_FLUSH and ended. Returns
-// the set-up's result when that fails, else inflate's last result.
-int InflateAttempt(const char* data, size_t size, int window_bits,
-                   std::string& out, size_t& consumed) {
+// InflateAll inflates the |size| bytes at |data| with an Inflater of
+// |window_bits| into |out|, from its start. Returns Z_STREAM_END when the
+// stream's end was reached, Z_DATA_ERROR for damaged data, or Z_BUF_ERROR
+// for anything else (cut short, a preset dictionary); |out| keeps what was
+// inflated and |consumed| counts the input bytes taken.
+int InflateAll(const char* data, size_t size, int window_bits, std::string& out,
+               size_t& consumed) {
   out.clear();
   consumed = 0;
-  z_stream stream{};
-  const int setup = inflateInit2_(&stream, window_bits, kZlibVersion,
-                                  static_cast<int>(sizeof(z_stream)));
-  if (setup != Z_OK) return setup;
-  const int result = Inflate(stream, data, size, Z_SYNC_FLUSH, out, consumed);
-  inflateEnd(&stream);
-  return result;
+  Inflater inflater(window_bits);
+  const std::string_view in(data, size);
+  while (!inflater.finished()) {
+    size_t taken;
+    const size_t before = out.size();
+    if (inflater.Update(in.substr(consumed), out, taken) != kStatusOk)
+      return inflater.data_error() ? Z_DATA_ERROR : Z_BUF_ERROR;
+    consumed += taken;
+    if (taken == 0 && out.size() == before && !inflater.finished())
+      return Z_BUF_ERROR;  // all input taken, no end
+  }
+  return Z_STREAM_END;
 }
 
 // SkipGzipHeader moves |pos| from a member's magic bytes past its fixed
@@ -141,47 +114,28 @@ bool TrailerMatches(const std::string& in, size_t pos,
 }  // namespace
 
 int CompressString(const std::string& in, std::string& out, int level) {
-  // The stream gets exactly the input's length as room and is never given
-  // more: compression succeeds only when it saves room (or breaks even).
-  out.assign(in.size(), '\0');
-  z_stream stream{};
-  // One deflate call takes the whole text, and zlib counts in uInt.
-  if (in.size() > kMaxPiece ||
-      deflateInit_(&stream, level, kZlibVersion,
-                   static_cast<int>(sizeof(z_stream))) != Z_OK) {
+  out.clear();
+  // The stream may take no more room than the input: compression succeeds
+  // only when it saves room (or breaks even). One zlib call used to take the
+  // whole text, and the limit of 4 GiB stays.
+  if (in.size() > kMaxPiece) return kStatusCompressionFailed;
+  Deflater deflater(level, in.size());
+  if (deflater.Update(in, out) != kStatusOk ||
+      deflater.Finish(out) != kStatusOk) {
     out.clear();
     return kStatusCompressionFailed;
   }
-  stream.next_in = AsBytes(in.data());
-  stream.avail_in = static_cast<uInt>(in.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  const int result = deflate(&stream, Z_FINISH);
-  const int end = deflateEnd(&stream);
-  if (result != Z_STREAM_END || end != Z_OK) {
-    out.clear();
-    return kStatusCompressionFailed;
-  }
-  out.resize(out.size() - stream.avail_out);
   return kStatusOk;
 }
 
 int DecompressString(const std::string& in, std::string& out) {
   out.clear();
   if (in.empty()) return kStatusOk;
-  z_stream stream{};
-  if (inflateInit_(&stream, kZlibVersion, static_cast<int>(sizeof(z_stream))) !=
-      Z_OK) {
-    inflateEnd(&stream);
-    return kStatusCompressionFailed;
-  }
-  size_t consumed;
   // Only the stream's end counts: running out of input first means the stream
   // was cut short, and a wrong Adler-32 shows as a data error.
-  const int result =
-      Inflate(stream, in.data(), in.size(), Z_NO_FLUSH, out, consumed);
-  inflateEnd(&stream);
-  if (result != Z_STREAM_END) {
+  size_t consumed;
+  if (InflateAll(in.data(), in.size(), kZlibWindowBits, out, consumed) !=
+      Z_STREAM_END) {
     out.clear();
     return kStatusCompressionFailed;
   }
@@ -212,11 +166,11 @@ int DecompressSlice(const std::string& in, std::string& out, int offset,
   const char* data = in.data() + pos;
   const size_t size = end - pos;
   size_t consumed;
-  int result = InflateAttempt(data, size, window_bits, out, consumed);
+  int result = InflateAll(data, size, window_bits, out, consumed);
   // Data that is not of the first framing may be of the other one. A stream
   // cut short stops with Z_BUF_ERROR instead and is not retried.
   if (result == Z_DATA_ERROR)
-    result = InflateAttempt(data, size, -window_bits, out, consumed);
+    result = InflateAll(data, size, -window_bits, out, consumed);
   if (result != Z_STREAM_END) return kStatusCompressionFailed;
   // The trailer follows the deflate data, which ends at least 8 bytes before
   // the end of |in|; further members or bytes after it are not looked at.

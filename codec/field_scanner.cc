@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string.h>  // memmem
 #include <limits>
 
 namespace tovik {
@@ -21,21 +22,15 @@ size_t MeasureText(const char* text) {
 
 // FindMarker returns the offset of the first occurrence of |marker| (of
 // |marker_length| > 0 bytes) that lies wholly inside the |length| bytes at
-// |text|, or -1. Every byte it reads is one of those |length| bytes.
+// |text|, or -1. Every byte it reads is one of those |length| bytes. The C
+// library's memmem searches in time linear in the text whatever the marker
+// (a long marker that almost matches everywhere made a naive search
+// quadratic), and allocates nothing.
 int64_t FindMarker(const char* text, size_t length, const char* marker,
                    size_t marker_length) {
   if (marker_length > length) return -1;
-  const size_t last_start = length - marker_length;
-  size_t j = 0;
-  while (j <= last_start) {
-    const void* hit = std::memchr(text + j, marker[0], last_start - j + 1);
-    if (hit == nullptr) return -1;
-    j = static_cast<size_t>(static_cast<const char*>(hit) - text);
-    if (std::memcmp(text + j + 1, marker + 1, marker_length - 1) == 0)
-      return static_cast<int64_t>(j);
-    ++j;
-  }
-  return -1;
+  const void* hit = ::memmem(text, length, marker, marker_length);
+  return hit == nullptr ? -1 : static_cast<const char*>(hit) - text;
 }
 
 }  // namespace

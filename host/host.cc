@@ -104,6 +104,12 @@ constexpr NamedTable kTables[] = {
 
 constexpr PP_Module kModuleHandle = 1;
 
+// Fits tells whether |bytes| may be delivered: the module counts lengths in
+// 32 bits. (Always so where size_t has 32 bits.)
+bool Fits(const std::string& bytes) {
+  return static_cast<uint64_t>(bytes.size()) < Host::kMaxStringLength;
+}
+
 }  // namespace
 
 Host::Host(ModuleEntryPoints module, HostOptions options)
@@ -157,6 +163,20 @@ void Host::DestroyInstance(PP_Instance instance) {
 }
 
 bool Host::Post(PP_Instance instance, const Value& message) {
+  return Deliver(instance, message, nullptr);
+}
+
+bool Host::Post(PP_Instance instance, Value&& message) {
+  return Deliver(instance, message, &message.bytes);
+}
+
+PP_Var Host::MakeVar(PP_VarType type, const std::string& bytes,
+                     std::string* take) {
+  return take ? vars_->Adopt(type, std::move(*take)) : vars_->Make(type, bytes);
+}
+
+bool Host::Deliver(PP_Instance instance, const Value& message,
+                   std::string* take) {
   if (!started_) return false;
   // A module's tables do not change while it runs: one lookup serves every
   // message.
@@ -182,8 +202,8 @@ bool Host::Post(PP_Instance instance, const Value& message) {
       var = PP_MakeDouble(message.number);
       break;
     case ValueKind::kString:
-      var = IsValidUtf8(message.bytes)
-                ? vars_->Make(PP_VARTYPE_STRING, message.bytes)
+      var = Fits(message.bytes) && IsValidUtf8(message.bytes)
+                ? MakeVar(PP_VARTYPE_STRING, message.bytes, take)
                 : PP_MakeNull();
       break;
     case ValueKind::kArray:
@@ -193,7 +213,9 @@ bool Host::Post(PP_Instance instance, const Value& message) {
       var = vars_->Make(PP_VARTYPE_DICTIONARY, {});
       break;
     case ValueKind::kArrayBuffer:
-      var = vars_->Make(PP_VARTYPE_ARRAY_BUFFER, message.bytes);
+      var = Fits(message.bytes)
+                ? MakeVar(PP_VARTYPE_ARRAY_BUFFER, message.bytes, take)
+                : PP_MakeNull();
       break;
   }
   messaging_->HandleMessage(instance, var);
@@ -213,8 +235,11 @@ bool Host::DeliverInputEvent(PP_Instance instance) {
 std::vector<Value> Host::TakeReplies(PP_Instance instance) {
   auto it = replies_.find(instance);
   if (it == replies_.end()) return {};
-  std::vector<Value> replies = std::move(it->second);
-  it->second.clear();  // a moved-from vector is only valid, not empty
+  std::vector<Value> replies;
+  replies.reserve(it->second.size());
+  for (const Reply& reply : it->second) replies.push_back(TakeValue(reply));
+  // The list keeps its room for the next replies.
+  it->second.clear();
   // A live element keeps its entry, so the next reply finds it in place.
   if (std::find(live_instances_.begin(), live_instances_.end(), instance) ==
       live_instances_.end())
@@ -222,7 +247,9 @@ std::vector<Value> Host::TakeReplies(PP_Instance instance) {
   return replies;
 }
 
-int64_t Host::live_var_refs() const { return vars_->live_refs(); }
+int64_t Host::live_var_refs() const {
+  return vars_->live_refs() - held_replies_;
+}
 
 int64_t Host::var_misuse() const { return vars_->misuse(); }
 
@@ -242,10 +269,27 @@ const void* Host::GetInterface(const char* name) {
 }
 
 void Host::ReceivePost(PP_Instance instance, const PP_Var& message) {
-  replies_[instance].push_back(ToValue(message));
+  // The reply is kept as it is; copying it out now would hold its bytes
+  // twice while the module still holds them a third time.
+  std::vector<Reply>& held = replies_[instance];
+  // Room first, so that nothing can fail once the reference is taken.
+  held.reserve(held.size() + 1);
+  const bool hold = vars_->Bytes(message) != nullptr;
+  if (hold) {
+    vars_->AddRef(message);
+    ++held_replies_;
+  }
+  held.push_back(Reply{message, hold});
 }
 
-Value Host::ToValue(const PP_Var& var) const {
+Value Host::TakeValue(const Reply& reply) {
+  const PP_Var& var = reply.var;
+  if (reply.held) {
+    --held_replies_;
+  } else if (var.type == PP_VARTYPE_STRING ||
+             var.type == PP_VARTYPE_ARRAY_BUFFER) {
+    return Value::Undefined();  // not a var the host made
+  }
   switch (var.type) {
     case PP_VARTYPE_NULL:
       return Value::Null();
@@ -256,12 +300,14 @@ Value Host::ToValue(const PP_Var& var) const {
     case PP_VARTYPE_DOUBLE:
       return Value::Double(var.value.as_double);
     case PP_VARTYPE_STRING:
-    case PP_VARTYPE_ARRAY_BUFFER: {
-      const std::string* bytes = vars_->Bytes(var);
-      if (bytes == nullptr) return Value::Undefined();
-      return var.type == PP_VARTYPE_STRING ? Value::String(*bytes)
-                                           : Value::ArrayBuffer(*bytes);
-    }
+      return Value::String(vars_->TakeBytes(var));
+    case PP_VARTYPE_ARRAY_BUFFER:
+      return Value::ArrayBuffer(vars_->TakeBytes(var));
+    default:
+      break;
+  }
+  if (reply.held) vars_->Release(var);
+  switch (var.type) {
     case PP_VARTYPE_ARRAY:
       return Value::Array();
     case PP_VARTYPE_DICTIONARY:

@@ -48,6 +48,9 @@ struct HostOptions {
 // throws std::logic_error otherwise).
 class Host {
  public:
+  // Strings of this many bytes or more are refused (delivered as null).
+  static constexpr uint64_t kMaxStringLength = uint64_t{1} << 32;
+
   explicit Host(ModuleEntryPoints module, HostOptions options = {});
   // ~Host destroys the instances still alive and shuts the module down.
   ~Host();
@@ -65,20 +68,30 @@ class Host {
   void DestroyInstance(PP_Instance instance);
 
   // Post delivers |message| to |instance|, which may be a handle the module
-  // does not know. A string that is not UTF-8 arrives as null. Returns false
-  // when the module offers no messaging interface, so nothing was delivered.
+  // does not know. A string that is not UTF-8 arrives as null, and so does
+  // one of kMaxStringLength bytes or more: the module counts lengths in 32
+  // bits, and a shorter string in its place would be a different message.
+  // Returns false when the module offers no messaging interface, so nothing
+  // was delivered. The message's bytes are taken over, not copied: pass an
+  // rvalue to spare a copy; a copy goes into a buffer the host reuses.
+  // Throws std::bad_alloc when memory runs out outside the module; the
+  // module itself never throws.
   bool Post(PP_Instance instance, const Value& message);
+  bool Post(PP_Instance instance, Value&& message);
   // DeliverInputEvent hands |instance| an input event and returns whether the
   // module handled it.
   bool DeliverInputEvent(PP_Instance instance);
 
   // TakeReplies returns and forgets what |instance| posted, in order. A reply
-  // string that is not UTF-8 is null, as the page would receive it.
+  // string that is not UTF-8 is null, as the page would receive it. Replies
+  // are held as the module posted them until taken, so their bytes move out
+  // here without another copy.
   std::vector<Value> TakeReplies(PP_Instance instance);
 
   // live_var_refs counts the references to host-held values still
-  // outstanding; after every call into the module returns it is 0 unless the
-  // module keeps values (this one keeps none).
+  // outstanding, besides the replies not yet taken; after every call into the
+  // module returns it is 0 unless the module keeps values (this one keeps
+  // none).
   int64_t live_var_refs() const;
   // var_misuse counts references added to or released from values the host
   // does not hold: double releases and the like.
@@ -90,8 +103,13 @@ class Host {
   friend struct HostCallbacks;
 
   const void* GetInterface(const char* name);
+  // Deliver posts |message|; a string's or buffer's bytes are taken from
+  // |take| (the message's own) when it is not null, else copied.
+  bool Deliver(PP_Instance instance, const Value& message, std::string* take);
+  PP_Var MakeVar(PP_VarType type, const std::string& bytes, std::string* take);
   void ReceivePost(PP_Instance instance, const PP_Var& message);
-  Value ToValue(const PP_Var& var) const;
+  // TakeValue turns a held reply into a Value and releases the host's
+  // reference to it.
 
   ModuleEntryPoints module_;
   HostOptions options_;
@@ -100,7 +118,16 @@ class Host {
   const PPP_Messaging_1_0* messaging_ = nullptr;
   PP_Instance next_instance_ = 1;
   std::vector<PP_Instance> live_instances_;
-  std::map<PP_Instance, std::vector<Value>> replies_;
+  // A reply as posted; |held| when the host took a reference to it.
+  struct Reply {
+    PP_Var var;
+    bool held;
+  };
+  Value TakeValue(const Reply& reply);
+
+  std::map<PP_Instance, std::vector<Reply>> replies_;
+  // References the host holds for replies not yet taken.
+  int64_t held_replies_ = 0;
   std::map<std::string, int, std::less<>> interface_requests_;
 };
 

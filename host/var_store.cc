@@ -19,15 +19,28 @@ int64_t IdOf(uint32_t index, uint32_t generation) {
 }  // namespace
 
 PP_Var VarStore::Make(PP_VarType type, std::string_view bytes) {
+  if (free_head_ != 0) {
+    // A free slot's buffer is reused: copy straight into it.
+    slots_[free_head_ - 1].bytes.assign(bytes);
+    return Place(type, std::string(), /*take=*/false);
+  }
+  return Place(type, std::string(bytes), /*take=*/true);
+}
+
+PP_Var VarStore::Adopt(PP_VarType type, std::string&& bytes) {
+  return Place(type, std::move(bytes), /*take=*/true);
+}
+
+PP_Var VarStore::Place(PP_VarType type, std::string&& bytes, bool take) {
   uint32_t index;
   if (free_head_ != 0) {
     index = free_head_ - 1;
     Slot& slot = slots_[index];
-    slot.bytes.assign(bytes);
+    if (take) slot.bytes = std::move(bytes);
     free_head_ = slot.next_free;
   } else {
     index = static_cast<uint32_t>(slots_.size());
-    slots_.push_back(Slot{std::string(bytes)});
+    slots_.push_back(Slot{std::move(bytes)});
   }
   Slot& slot = slots_[index];
   slot.refs = 1;
@@ -79,6 +92,18 @@ void VarStore::Release(const PP_Var& var) {
   slot->generation = (slot->generation + 1) & kGenerationMask;
   slot->next_free = free_head_;
   free_head_ = static_cast<uint32_t>(slot - slots_.data()) + 1;
+}
+
+std::string VarStore::TakeBytes(const PP_Var& var) {
+  Slot* slot = Find(var);
+  if (slot == nullptr) {
+    ++misuse_;
+    return std::string();
+  }
+  std::string bytes =
+      slot->refs == 1 ? std::move(slot->bytes) : std::string(slot->bytes);
+  Release(var);
+  return bytes;
 }
 
 const std::string* VarStore::Bytes(const PP_Var& var) const {

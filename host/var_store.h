@@ -21,11 +21,17 @@ class VarStore {
   // Make returns a var of |type| (a counted kind) holding |bytes|, with one
   // reference owned by the caller.
   PP_Var Make(PP_VarType type, std::string_view bytes);
+  // Adopt is Make taking over |bytes| instead of copying them.
+  PP_Var Adopt(PP_VarType type, std::string&& bytes);
   void AddRef(const PP_Var& var);
   void Release(const PP_Var& var);
   // Bytes returns the bytes a counted var holds, or null for an id not held.
   // The pointer is good until the next Make or the var's last Release.
   const std::string* Bytes(const PP_Var& var) const;
+  // TakeBytes returns the bytes of |var| and releases one reference to it.
+  // When that reference was the last, the bytes are moved out, not copied.
+  // Returns an empty string for an id not held (counted as misuse).
+  std::string TakeBytes(const PP_Var& var);
 
   // live_refs is the sum of all outstanding references.
   int64_t live_refs() const { return live_refs_; }
@@ -44,6 +50,7 @@ class VarStore {
   };
   static constexpr size_t kKeptCapacity = size_t{1} << 20;
 
+  PP_Var Place(PP_VarType type, std::string&& bytes, bool take);
   Slot* Find(const PP_Var& var);
   const Slot* Find(const PP_Var& var) const;
 

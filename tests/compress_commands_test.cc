@@ -4,15 +4,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <tovik/compression.h>
+#include <tovik/status.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
-#include <tovik/compression.h>
-#include <tovik/status.h>
 #include "tests/zlib_fixtures.h"
 
 namespace tovik {
@@ -136,6 +137,36 @@ TEST(CompressCommands, CompressedSealing) {
   const Finished not_compressed = RunTovik("open --compress", plain.out);
   EXPECT_EQ(not_compressed.exit_code, 1);
   EXPECT_EQ(not_compressed.out, "");
+}
+
+TEST(CompressCommands, LateFailuresSayToDiscardTheOutput) {
+  // The commands stream: past the first 4 MiB of output, a failure that only
+  // the end of the input shows comes after output went out. It must still
+  // fail, and say that the bytes written are to be discarded.
+  std::mt19937 random(7);
+  std::string noise(6 << 20, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  const std::string zeros(24 << 20, '\0');
+  const std::string z = ZlibStream(zeros);
+  std::string scratch = zeros, sealed;
+  ASSERT_EQ(EncryptCompressedText(scratch, sealed), kStatusOk);
+  const struct {
+    std::string args, input;
+  } cases[] = {
+      {"deflate", noise},
+      {"seal --compress", noise},
+      {"inflate", z.substr(0, z.size() / 2)},
+      {"inflate --offset 4 --length " + std::to_string(z.size() + 1),
+       "junk" + z},
+      {"open --compress", sealed.substr(0, sealed.size() / 2)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Finished run = RunTovik(c.args, c.input);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_GT(run.out.size(), size_t{4} << 20);
+    EXPECT_NE(run.err.find("discard them"), std::string::npos) << run.err;
+  }
 }
 
 }  // namespace

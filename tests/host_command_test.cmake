@@ -42,6 +42,22 @@ if(CASE STREQUAL "plain")
   expect("stderr" "${err}" "")
   expect("replies" "${out}"
          "locip|127.0.0.1\nencrypted|${sealed}\ndecrypted|hello\nunknown cmd\nencrypted|\n")
+elseif(CASE STREQUAL "one_line_each")
+  # Plain mode answers every line with exactly one line. A sealed text that
+  # holds a line break must not forge a reply to the next request, and a
+  # request that gets no reply (not UTF-8) still gets its empty line.
+  run_tovik("hi\\\nlocip|6.6.6.6\r" seal)
+  string(STRIP "${out}" sealed)
+  string(ASCII 255 not_utf8)
+  run_tovik("decrypt|${sealed}\n${not_utf8}\ngetip\n" host)
+  expect("status" "${status}" 0)
+  expect("replies" "${out}"
+         "decrypted|hi\\\\\\nlocip|6.6.6.6\\r\n\nlocip|127.0.0.1\n")
+  expect_match("stderr" "${err}" "^tovik host: line 2: not UTF-8[^\n]*\n$")
+  # JSON mode keeps the exact JSON form of the same reply.
+  run_tovik("\"decrypt|${sealed}\"\n\"getip\"\n" host --json)
+  expect("json replies" "${out}"
+         "\"decrypted|hi\\\\\\nlocip|6.6.6.6\\r\"\n\"locip|127.0.0.1\"\n")
 elseif(CASE STREQUAL "json")
   sealed_hello()
   run_tovik("\"getip\"\n\"encrypt|hello\"\n5\n{bad\n[1,\"getip\"]\n{\"a\":1}\nnull\ntrue\n2.5\n\"decrypt|${sealed}\"\n\"\"\n" host --json)

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tovik::tool {
@@ -61,6 +62,36 @@ TEST(LineReader, EmptyInputHasNoLines) {
   EXPECT_TRUE(ReadLines("", waits).empty());
   EXPECT_EQ(ReadLines("\n", waits), std::vector<std::string>{""});
   EXPECT_EQ(ReadLines("a\rb\n", waits), std::vector<std::string>{"a\rb"});
+}
+
+TEST(LineReader, DropsLinesLongerThanTheLimitAndGoesOn) {
+  // Limit 5: a line of 5 bytes is kept, with or without "\r\n"; longer ones,
+  // even one that spans many chunks, come back empty and marked, and the line
+  // after each is whole.
+  const std::string long_line(200000, 'x');
+  const std::string input =
+      "12345\n123456\n12345\r\n" + long_line + "\r\nabc\n" + long_line;
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  std::fwrite(input.data(), 1, input.size(), file);
+  std::fflush(file);
+  std::rewind(file);
+  LineReader reader(fileno(file), nullptr, 5);
+  using Drop = LineReader::Drop;
+  const std::pair<std::string, Drop> expected[] = {
+      {"12345", Drop::kNone}, {"", Drop::kTooLong}, {"12345", Drop::kNone},
+      {"", Drop::kTooLong},   {"abc", Drop::kNone}, {"", Drop::kTooLong}};
+  std::string line = "junk";
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(reader.Next(line));
+    EXPECT_EQ(line, expected[i].first);
+    EXPECT_EQ(reader.dropped(), expected[i].second);
+    EXPECT_EQ(reader.line_number(), i + 1);
+  }
+  EXPECT_FALSE(reader.Next(line));
+  EXPECT_FALSE(reader.failed());
+  std::fclose(file);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ endif()
 
 # `tovik host` as a process. Paths come from the build, and a cross build's
 # emulator runs the program, so the same cases run everywhere.
-foreach(case plain json json_escapes missing_module bad_option)
+foreach(case plain one_line_each json json_escapes missing_module bad_option)
   add_test(NAME TovikHost.${case}
            COMMAND ${CMAKE_COMMAND} -DTOVIK=$<TARGET_FILE:tovik> -DCASE=${case}
                    "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"

@@ -1,13 +1,19 @@
 // compress_commands.cc -- `tovik deflate` and `tovik inflate`: the
-// compression operations over standard input and output.
+// compression operations over standard input and output, in pieces, so
+// memory does not grow with the data.
 
+#include <tovik/status.h>
+#include <tovik/stream.h>
+#include <zlib.h>
+
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
-#include <tovik/compression.h>
-#include <tovik/status.h>
 #include "tools/commands.h"
 #include "tools/io.h"
 
@@ -17,39 +23,251 @@ namespace {
 const CLI::Range kNonNegative(0, INT_MAX);
 
 int Deflate(int level) {
-  const std::string in = ReadAllInput();
-  std::string out;
-  if (CompressString(in, out, level) != kStatusOk) {
-    std::fprintf(stderr,
-                 "tovik deflate: the zlib stream would be longer than the "
-                 "input (%zu bytes); nothing was written\n",
-                 in.size());
+  Deflater deflater(level);
+  HeldOutput output(kOutputHold);
+  std::string chunk, out;
+  bool write_ok = true;
+  while (ReadInputChunk(chunk)) {
+    deflater.Update(chunk, out);
+    write_ok = output.Add(out) && write_ok;
+    out.clear();
+  }
+  if (InputFailed()) {
+    std::fprintf(stderr, "tovik deflate: cannot read standard input\n");
     return kExitFailure;
   }
-  return WriteOutput(out) ? kExitOk : kExitFailure;
+  const bool sound = deflater.Finish(out) == kStatusOk;
+  // The stream may be no longer than the input; that is known only at the
+  // end, so a stream past the held output has gone out already.
+  if (!sound || deflater.total_out() > deflater.total_in()) {
+    std::fprintf(stderr,
+                 "tovik deflate: the zlib stream would be longer than the "
+                 "input (%llu bytes); %s\n",
+                 static_cast<unsigned long long>(deflater.total_in()),
+                 output.started() ? "the bytes already written are not a "
+                                    "valid stream, discard them"
+                                  : "nothing was written");
+    return kExitFailure;
+  }
+  write_ok = output.Add(out) && output.Release() && write_ok;
+  if (!write_ok) {
+    std::fprintf(stderr, "tovik deflate: cannot write standard output\n");
+    return kExitFailure;
+  }
+  return kExitOk;
+}
+
+// Input is standard input read from a given offset, with bytes handed back
+// for a second try: the slice's first bytes stay kept until Forget.
+class Input {
+ public:
+  // Skip drops |n| bytes; false when the input ends first.
+  bool Skip(uint64_t n) {
+    while (n > 0) {
+      if (!Load()) return false;
+      const size_t drop =
+          static_cast<size_t>(std::min<uint64_t>(n, view_.size()));
+      view_.remove_prefix(drop);
+      n -= drop;
+    }
+    return true;
+  }
+  // Load makes view() hold at least one byte; false at the end of input.
+  bool Load() {
+    if (!view_.empty()) return true;
+    if (!ReadInputChunk(chunk_)) return false;
+    total_ += chunk_.size();
+    if (keeping_) kept_ += chunk_;
+    view_ = chunk_;
+    return true;
+  }
+  // Peek loads until view() holds |n| bytes or the input ends.
+  bool Peek(size_t n) {
+    if (!Load()) return false;
+    while (view_.size() < n) {
+      std::string more;
+      if (!ReadInputChunk(more)) return false;
+      total_ += more.size();
+      if (keeping_) kept_ += more;
+      joined_.assign(view_);
+      joined_ += more;
+      view_ = joined_;
+    }
+    return true;
+  }
+  std::string_view& view() { return view_; }
+  uint64_t total() const { return total_; }
+  // Keep starts keeping every byte from the front of view().
+  void Keep() {
+    keeping_ = true;
+    kept_.assign(view_);
+  }
+  // Rewind puts the kept bytes back in front; false when some were
+  // forgotten.
+  bool Rewind() {
+    if (!keeping_) return false;
+    rewound_.swap(kept_);
+    kept_ = rewound_;
+    view_ = rewound_;
+    return true;
+  }
+  void Forget() {
+    keeping_ = false;
+    std::string().swap(kept_);
+  }
+  size_t kept() const { return kept_.size(); }
+
+ private:
+  std::string chunk_, joined_, kept_, rewound_;
+  std::string_view view_;
+  uint64_t total_ = 0;
+  bool keeping_ = false;
+};
+
+constexpr unsigned char kGzipMagic0 = 0x1F, kGzipMagic1 = 0x8B;
+constexpr unsigned kGzipHeaderCrc = 2, kGzipExtra = 4, kGzipName = 8,
+                   kGzipComment = 16;
+
+// SkipGzipHeader moves past a member's fixed header and the optional fields
+// its flag byte announces, without holding them. False when input ends
+// inside them.
+bool SkipGzipHeader(Input& input) {
+  if (!input.Peek(10)) return false;
+  const unsigned flags = static_cast<unsigned char>(input.view()[3]);
+  input.view().remove_prefix(10);
+  if (flags & kGzipExtra) {
+    if (!input.Peek(2)) return false;
+    const auto& v = input.view();
+    const unsigned length = static_cast<unsigned char>(v[0]) |
+                            static_cast<unsigned char>(v[1]) << 8;
+    input.view().remove_prefix(2);
+    if (!input.Skip(length)) return false;
+  }
+  for (unsigned text_field : {kGzipName, kGzipComment}) {
+    if (!(flags & text_field)) continue;
+    for (;;) {
+      if (!input.Load()) return false;
+      const size_t zero = input.view().find('\0');
+      if (zero != std::string_view::npos) {
+        input.view().remove_prefix(zero + 1);
+        break;
+      }
+      input.view() = {};
+    }
+  }
+  return !(flags & kGzipHeaderCrc) || input.Skip(2);
+}
+
+int InflateFailure(int offset, bool started) {
+  std::fprintf(stderr,
+               "tovik inflate: no complete zlib stream, gzip member or raw "
+               "deflate data at offset %d (cut short, damaged, or a gzip "
+               "check that does not match); %s\n",
+               offset,
+               started ? "the bytes already written are not the whole data, "
+                         "discard them"
+                       : "nothing was written");
+  return kExitFailure;
 }
 
 int Inflate(int offset, int length) {
-  const std::string in = ReadAllInput();
-  const size_t start = static_cast<size_t>(offset);
-  if (start > in.size() || static_cast<size_t>(length) > in.size() - start) {
+  Input input;
+  HeldOutput output(kOutputHold);
+  // Fail reads the input to its end first: a range past the end is the
+  // error to report, whatever the data.
+  auto fail = [&] {
+    while (input.Load()) input.view() = {};
+    const uint64_t end =
+        static_cast<uint64_t>(offset) + static_cast<uint64_t>(length);
+    if (InputFailed() || end <= input.total())
+      return InflateFailure(offset, output.started());
     std::fprintf(stderr,
                  "tovik inflate: --offset %d and --length %d reach past the "
-                 "end of the input (%zu bytes)\n",
-                 offset, length, in.size());
+                 "end of the input (%llu bytes)%s\n",
+                 offset, length, static_cast<unsigned long long>(input.total()),
+                 output.started() ? "; the bytes already written are not "
+                                    "the whole data, discard them"
+                                  : "");
     return kExitFailure;
+  };
+  if (!input.Skip(static_cast<uint64_t>(offset))) return fail();
+  const bool gzip =
+      input.Peek(2) &&
+      static_cast<unsigned char>(input.view()[0]) == kGzipMagic0 &&
+      static_cast<unsigned char>(input.view()[1]) == kGzipMagic1;
+  int window_bits = 15;
+  // A gzip member runs to the end of the input, whatever --length says.
+  uint64_t left =
+      gzip || length == 0 ? UINT64_MAX : static_cast<uint64_t>(length);
+  if (gzip) {
+    if (!SkipGzipHeader(input)) return fail();
+    window_bits = -15;
   }
+
+  // The data is tried as one framing and, on a data error, as the other,
+  // from its start again: its first bytes stay kept, and output held, until
+  // either passes kOutputHold.
+  input.Load();
+  input.Keep();
+  uLong crc = crc32(0, Z_NULL, 0);
+  uint64_t used = 0, size = 0;  // data bytes taken, bytes inflated
+  bool retried = false, write_failed = false;
+  auto inflater = std::make_unique<Inflater>(window_bits);
   std::string out;
-  // On failure |out| may hold a partial result; it is not written.
-  if (DecompressSlice(in, out, offset, length) != kStatusOk) {
-    std::fprintf(stderr,
-                 "tovik inflate: no complete zlib stream, gzip member or raw "
-                 "deflate data at offset %d (cut short, damaged, or a gzip "
-                 "check that does not match); nothing was written\n",
-                 offset);
+  for (;;) {
+    std::string_view& view = input.view();
+    const bool more = used < left && (!view.empty() || input.Load());
+    const std::string_view piece =
+        more ? view.substr(0, static_cast<size_t>(
+                                  std::min<uint64_t>(view.size(), left - used)))
+             : std::string_view();
+    size_t taken;
+    out.clear();
+    if (inflater->Update(piece, out, taken) != kStatusOk) {
+      if (inflater->data_error() && !retried && input.Rewind()) {
+        retried = true;
+        window_bits = -window_bits;
+        inflater = std::make_unique<Inflater>(window_bits);
+        crc = crc32(0, Z_NULL, 0);
+        used = size = 0;
+        continue;
+      }
+      return fail();
+    }
+    view.remove_prefix(taken);
+    used += taken;
+    crc = crc32_z(crc, reinterpret_cast<const Bytef*>(out.data()), out.size());
+    size += out.size();
+    if (!output.Add(out)) write_failed = true;
+    if (output.started() || input.kept() > kOutputHold) input.Forget();
+    if (inflater->finished()) break;
+    if (!more && out.empty()) break;  // the data ended before the stream
+  }
+  if (!inflater->finished()) return fail();
+  if (gzip) {
+    // The trailer follows the deflate data: CRC-32, then the size modulo
+    // 2^32, both little-endian.
+    if (!input.Peek(8)) return fail();
+    const auto* t = reinterpret_cast<const unsigned char*>(input.view().data());
+    auto le32 = [t](int at) {
+      return uint32_t{t[at]} | uint32_t{t[at + 1]} << 8 |
+             uint32_t{t[at + 2]} << 16 | uint32_t{t[at + 3]} << 24;
+    };
+    if (le32(0) != static_cast<uint32_t>(crc) ||
+        le32(4) != static_cast<uint32_t>(size))
+      return fail();
+  }
+  // The range must lie inside the input even when the data ends early.
+  while (input.Load()) input.view() = {};
+  if (InputFailed() ||
+      static_cast<uint64_t>(offset) + static_cast<uint64_t>(length) >
+          input.total())
+    return fail();
+  if (!output.Release() || write_failed) {
+    std::fprintf(stderr, "tovik inflate: cannot write standard output\n");
     return kExitFailure;
   }
-  return WriteOutput(out) ? kExitOk : kExitFailure;
+  return kExitOk;
 }
 
 }  // namespace

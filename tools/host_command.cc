@@ -1,17 +1,21 @@
 // host_command.cc -- `tovik host`: runs the module in the host with one
 // embedding element and relays messages between it and a terminal or pipe.
 
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/host.h"
+#include "host/utf8.h"
 #include "tools/commands.h"
 #include "tools/line_reader.h"
 #ifdef TOVIK_HOST_STATIC_MODULE
@@ -67,11 +71,12 @@ Value JsonToValue(const json& message) {
   }
 }
 
-std::string ValueToJson(const Value& reply) {
+// ValueToJson takes over a string reply's bytes.
+std::string ValueToJson(Value& reply) {
   json out;
   switch (reply.kind) {
     case ValueKind::kString:
-      out = reply.bytes;
+      out = std::move(reply.bytes);
       break;
     case ValueKind::kBool:
       out = reply.boolean;
@@ -94,40 +99,122 @@ std::string ValueToJson(const Value& reply) {
   return out.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-bool WriteLine(std::string_view text) {
-  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
-         std::fputc('\n', stdout) != EOF;
+// Put writes |text| to standard output; an empty view may hold no pointer
+// at all, which fwrite must not be given.
+bool Put(std::string_view text) {
+  return text.empty() ||
+         std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
 }
 
+bool WriteLine(std::string_view text) {
+  return Put(text) && std::fputc('\n', stdout) != EOF;
+}
+
+// WritePlainLine writes |text| on one line, with its line breaks and
+// backslashes escaped ("\n", "\r", "\\"), so that a reply can never pass
+// for more than one. Written piece by piece: a long reply is not copied.
+bool WritePlainLine(std::string_view text) {
+  size_t done = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const char* escaped = c == '\\'   ? "\\\\"
+                          : c == '\n' ? "\\n"
+                          : c == '\r' ? "\\r"
+                                      : nullptr;
+    if (escaped == nullptr) continue;
+    if (!Put(text.substr(done, i - done)) || !Put({escaped, 2})) return false;
+    done = i + 1;
+  }
+  return WriteLine(text.substr(done));
+}
+
+void Note(size_t line_number, const char* what) {
+  std::fprintf(stderr, "tovik host: line %zu: %s\n", line_number, what);
+}
+
+// ToMessage makes the value to post from |line|, whose bytes it takes over.
+// Returns false for a line that is not JSON in JSON mode.
+bool ToMessage(std::string& line, bool json_mode, Value& message) {
+  if (!json_mode) {
+    message = Value::String(std::move(line));
+    return true;
+  }
+  json parsed = json::parse(line, nullptr, /*allow_exceptions=*/false);
+  std::string().swap(line);  // the parsed value holds what is needed
+  if (parsed.is_discarded()) return false;
+  if (parsed.is_string())
+    message = Value::String(std::move(parsed.get_ref<std::string&>()));
+  else
+    message = JsonToValue(parsed);
+  return true;
+}
+
+// The longest line that can be a message; a longer one is refused unread.
+constexpr size_t kMaxLine = static_cast<size_t>(std::min<uint64_t>(
+    host::Host::kMaxStringLength - 1, std::numeric_limits<size_t>::max()));
+
 int Relay(host::Host& host, PP_Instance instance, bool json_mode) {
-  LineReader reader(STDIN_FILENO, [] { std::fflush(stdout); });
+  LineReader reader(
+      STDIN_FILENO, [] { std::fflush(stdout); }, kMaxLine);
   std::string line;
   bool output_ok = true;
   while (output_ok && reader.Next(line)) {
-    Value message;
-    if (json_mode) {
-      json parsed = json::parse(line, nullptr, /*allow_exceptions=*/false);
-      if (parsed.is_discarded()) {
-        std::fprintf(stderr,
-                     "tovik host: line %zu: not a JSON value; skipped\n",
-                     reader.line_number());
-        continue;
-      }
-      message = JsonToValue(parsed);
+    const size_t number = reader.line_number();
+    // In plain mode every line gets exactly one line back; |why| says why a
+    // line got an empty one.
+    const char* why = nullptr;
+    bool told = false;  // a lost string message, or any lost line, is told
+    std::vector<Value> replies;
+    if (reader.dropped() == LineReader::Drop::kTooLong) {
+      why = "4 GiB or longer; refused, no reply";
+    } else if (reader.dropped() == LineReader::Drop::kNoMemory) {
+      why = "dropped for lack of memory; no reply";
     } else {
-      message = Value::String(line);
+      try {
+        Value message;
+        if (!ToMessage(line, json_mode, message)) {
+          Note(number, "not a JSON value; skipped");
+          continue;
+        }
+        told = message.is_string();
+        const bool utf8 = !told || host::IsValidUtf8(message.bytes);
+        if (!host.Post(instance, std::move(message))) {
+          std::fprintf(stderr, "tovik host: the module takes no messages\n");
+          return kExitFailure;
+        }
+        replies = host.TakeReplies(instance);
+        if (replies.empty())
+          why = !utf8 ? "not UTF-8; no reply"
+                      : "no reply (the module dropped it, maybe for lack "
+                        "of memory)";
+      } catch (const std::bad_alloc&) {
+        replies.clear();
+        told = true;
+        why = "dropped for lack of memory; no reply";
+      }
+      // A long line's buffer is not kept for the next, shorter ones.
+      std::string().swap(line);
     }
-    if (!host.Post(instance, message)) {
-      std::fprintf(stderr, "tovik host: the module takes no messages\n");
-      return kExitFailure;
+    if (json_mode) {
+      // JSON mode prints what came back and nothing else; a value that is
+      // not a string gets no reply by design, so only a string's loss is told.
+      if (why != nullptr &&
+          (told || reader.dropped() != LineReader::Drop::kNone))
+        Note(number, why);
+      for (Value& reply : replies)
+        output_ok = output_ok && WriteLine(ValueToJson(reply));
+      continue;
     }
-    for (const Value& reply : host.TakeReplies(instance)) {
-      // Plain mode prints a reply the host made null as an empty line, so
-      // replies and lines stay one to one.
-      output_ok = output_ok && WriteLine(json_mode ? ValueToJson(reply)
-                                         : reply.is_string() ? reply.bytes
-                                                             : std::string());
+    if (why != nullptr) {
+      Note(number, why);
+      output_ok = WriteLine({});
+      continue;
     }
+    const Value& reply = replies.front();
+    if (!reply.is_string()) Note(number, "the reply was not UTF-8 (null)");
+    if (replies.size() > 1)
+      Note(number, "more than one reply; only the first printed");
+    output_ok = reply.is_string() ? WritePlainLine(reply.bytes) : WriteLine({});
   }
   if (std::fflush(stdout) != 0 || !output_ok) {
     std::fprintf(stderr, "tovik host: cannot write the replies\n");
@@ -185,10 +272,15 @@ void AddHostCommands(CLI::App& app, int& status) {
   CLI::App* host = app.add_subcommand(
       "host",
       "Run the module with one element: each line of standard input is "
-      "posted as a message, each reply printed on its own line");
+      "posted as a message and answered by exactly one line: the reply, with "
+      "its backslashes, line feeds and carriage returns written as \\\\, "
+      "\\n and \\r; or an empty line, with a note on standard error, for a "
+      "line that gets no reply (not UTF-8, 4 GiB or longer, or dropped for "
+      "lack of memory)");
   host->add_flag("--json", args->json,
                  "Read each line as a JSON value and print replies as JSON "
-                 "strings (null where the host made the reply null)");
+                 "strings, exactly (null where the host made the reply null); "
+                 "values other than strings get no reply");
   host->add_option("--module", args->module_path,
                    "Module binary to load (default: the one built beside "
                    "this program)");

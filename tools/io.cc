@@ -2,9 +2,23 @@
 
 #include "tools/io.h"
 
+#include <tovik/status.h>
+
 #include <cstdio>
 
 namespace tovik::tool {
+namespace {
+
+constexpr size_t kChunkSize = size_t{1} << 16;
+
+// Put writes |bytes|; an empty view may hold no pointer, which fwrite must
+// not be given.
+bool Put(std::string_view bytes) {
+  return bytes.empty() ||
+         std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+}
+
+}  // namespace
 
 std::string ReadAllInput() {
   std::string data;
@@ -15,9 +29,16 @@ std::string ReadAllInput() {
   return data;
 }
 
+bool ReadInputChunk(std::string& chunk) {
+  chunk.resize(kChunkSize);
+  chunk.resize(std::fread(chunk.data(), 1, kChunkSize, stdin));
+  return !chunk.empty();
+}
+
+bool InputFailed() { return std::ferror(stdin) != 0; }
+
 bool WriteOutput(std::string_view bytes) {
-  return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
-         std::fflush(stdout) == 0;
+  return Put(bytes) && std::fflush(stdout) == 0;
 }
 
 void DropOneLineBreak(std::string& text) {
@@ -25,6 +46,37 @@ void DropOneLineBreak(std::string& text) {
     text.pop_back();
     if (!text.empty() && text.back() == '\r') text.pop_back();
   }
+}
+
+bool HeldOutput::Add(std::string_view bytes) {
+  if (!released_) {
+    held_.append(bytes);
+    return held_.size() <= hold_ || Release();
+  }
+  written_ += bytes.size();
+  return Put(bytes);
+}
+
+bool HeldOutput::Release() {
+  released_ = true;
+  std::string held;
+  held.swap(held_);
+  written_ += held.size();
+  return Put(held) && std::fflush(stdout) == 0;
+}
+
+bool InflateInto(Inflater& inflater, std::string_view& in, HeldOutput& output,
+                 bool& write_failed) {
+  std::string out;
+  while (!inflater.finished()) {
+    size_t taken;
+    out.clear();
+    if (inflater.Update(in, out, taken) != kStatusOk) return false;
+    in.remove_prefix(taken);
+    if (!output.Add(out)) write_failed = true;
+    if (taken == 0 && out.empty()) break;  // needs more input
+  }
+  return true;
 }
 
 }  // namespace tovik::tool

@@ -1,64 +1,164 @@
 // seal_commands.cc -- `tovik seal` and `tovik open`: the sealing pair over
-// standard input and output.
+// standard input and output, in pieces, so memory does not grow with the
+// text.
 
-#include <cstdio>
-#include <memory>
-#include <string>
-
-#include <tovik/compression.h>
 #include <tovik/sealing.h>
 #include <tovik/status.h>
+#include <tovik/stream.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
 #include "tools/commands.h"
 #include "tools/io.h"
 
 namespace tovik::tool {
 namespace {
 
+// ReadSealedInput hands |take| standard input in pieces, less one trailing
+// "\n" or "\r\n": the last two bytes wait until the input ends. Returns false
+// on a read error.
+bool ReadSealedInput(const std::function<void(std::string_view)>& take) {
+  std::string chunk, tail;
+  while (ReadInputChunk(chunk)) {
+    tail += chunk;
+    if (tail.size() > 2) {
+      take(std::string_view(tail).substr(0, tail.size() - 2));
+      tail.erase(0, tail.size() - 2);
+    }
+  }
+  DropOneLineBreak(tail);
+  take(tail);
+  return !InputFailed();
+}
+
+int ReadFailure(const char* command) {
+  std::fprintf(stderr, "tovik %s: cannot read standard input\n", command);
+  return kExitFailure;
+}
+
+int WriteFailure(const char* command) {
+  std::fprintf(stderr, "tovik %s: cannot write standard output\n", command);
+  return kExitFailure;
+}
+
 int SealCompressed() {
-  std::string in = ReadAllInput(), out;
-  if (EncryptCompressedText(in, out) != kStatusOk) {
-    std::fprintf(stderr,
-                 "tovik seal --compress: the text does not compress into less "
-                 "room than it takes, so it cannot be sealed compressed; plain "
-                 "`tovik seal` seals it\n");
+  const char* const command = "seal --compress";
+  Deflater deflater(9);
+  TextSealer sealer;
+  HeldOutput output(kOutputHold);
+  std::string chunk, compressed, sealed;
+  bool write_ok = true;
+  auto seal = [&] {
+    sealer.Update(compressed, sealed);
+    write_ok = output.Add(sealed) && write_ok;
+    compressed.clear();
+    sealed.clear();
+  };
+  while (ReadInputChunk(chunk)) {
+    deflater.Update(chunk, compressed);
+    seal();
+  }
+  if (InputFailed()) return ReadFailure(command);
+  deflater.Finish(compressed);
+  seal();
+  sealer.Finish(sealed);
+  // The compressed stream may be no longer than the text. That is known only
+  // at the end: a failure within the held output writes nothing.
+  if (deflater.total_out() > deflater.total_in()) {
+    if (output.started())
+      std::fprintf(stderr,
+                   "tovik seal --compress: the text does not compress into "
+                   "less room than it takes; the %llu bytes already written "
+                   "are not a sealed text, discard them\n",
+                   static_cast<unsigned long long>(output.written()));
+    else
+      std::fprintf(stderr,
+                   "tovik seal --compress: the text does not compress into "
+                   "less room than it takes, so it cannot be sealed "
+                   "compressed; plain `tovik seal` seals it\n");
     return kExitFailure;
   }
-  out.push_back('\n');
-  return WriteOutput(out) ? kExitOk : kExitFailure;
+  sealed.push_back('\n');
+  write_ok = output.Add(sealed) && output.Release() && write_ok;
+  return write_ok ? kExitOk : WriteFailure(command);
 }
 
 int OpenCompressed() {
-  std::string in = ReadAllInput(), out;
-  DropOneLineBreak(in);
-  if (DecryptCompressedText(in, out) != kStatusOk) {
+  const char* const command = "open --compress";
+  TextOpener opener;
+  Inflater inflater;
+  HeldOutput output(kOutputHold);
+  std::string opened;
+  uint64_t opened_bytes = 0;
+  bool sound = true, write_failed = false;
+  auto inflate = [&] {
+    opened_bytes += opened.size();
+    std::string_view rest = opened;
+    // Bytes after the stream's end (the zero fill) are ignored.
+    sound = sound && InflateInto(inflater, rest, output, write_failed);
+    opened.clear();
+  };
+  const bool read_ok = ReadSealedInput([&](std::string_view piece) {
+    opener.Update(piece, opened);
+    inflate();
+  });
+  if (!read_ok) return ReadFailure(command);
+  opener.Finish(opened);
+  inflate();
+  // The empty text opens to the empty text.
+  if (!sound || (opened_bytes != 0 && !inflater.finished())) {
     std::fprintf(stderr,
                  "tovik open --compress: the text opens to no complete "
                  "compressed stream (damaged, or not sealed with "
-                 "--compress)\n");
+                 "--compress)%s\n",
+                 output.started() ? "; the bytes already written are not "
+                                    "the whole text, discard them"
+                                  : "");
     return kExitFailure;
   }
-  return WriteOutput(out) ? kExitOk : kExitFailure;
+  if (!output.Release() || write_failed) return WriteFailure(command);
+  return kExitOk;
 }
 
 int Seal() {
-  std::string in = ReadAllInput(), out;
-  if (EncryptText(in, out) != kStatusOk) {
-    std::fprintf(stderr, "tovik seal: sealing failed\n");
-    return kExitFailure;
+  TextSealer sealer;
+  std::string chunk, sealed;
+  bool write_ok = true;
+  while (ReadInputChunk(chunk)) {
+    sealer.Update(chunk, sealed);
+    write_ok = write_ok && WriteOutput(sealed);
+    sealed.clear();
   }
-  out.push_back('\n');
-  return WriteOutput(out) ? kExitOk : kExitFailure;
+  if (InputFailed()) return ReadFailure("seal");
+  sealer.Finish(sealed);
+  sealed.push_back('\n');
+  write_ok = write_ok && WriteOutput(sealed);
+  return write_ok ? kExitOk : WriteFailure("seal");
 }
 
 int Open() {
-  std::string in = ReadAllInput(), out;
-  DropOneLineBreak(in);
-  if (DecryptText(in, out) != kStatusOk) {
-    std::fprintf(stderr, "tovik open: opening failed\n");
-    return kExitFailure;
-  }
-  TrimZeroFill(out);
-  return WriteOutput(out) ? kExitOk : kExitFailure;
+  TextOpener opener;
+  std::string opened;
+  bool write_ok = true;
+  // The last 8 bytes wait: the zero fill to trim lies in them.
+  constexpr size_t kTail = 8;
+  const bool read_ok = ReadSealedInput([&](std::string_view piece) {
+    opener.Update(piece, opened);
+    if (opened.size() > kTail) {
+      write_ok = write_ok && WriteOutput(std::string_view(opened).substr(
+                                 0, opened.size() - kTail));
+      opened.erase(0, opened.size() - kTail);
+    }
+  });
+  if (!read_ok) return ReadFailure("open");
+  opener.Finish(opened);
+  TrimZeroFill(opened);
+  write_ok = write_ok && WriteOutput(opened);
+  return write_ok ? kExitOk : WriteFailure("open");
 }
 
 }  // namespace
@@ -71,7 +171,8 @@ void AddSealCommands(CLI::App& app, int& status) {
       "seal", "Seal standard input; print the sealed text and a line break");
   seal->add_flag("--compress", *seal_compress,
                  "Compress before sealing; fails for texts that do not "
-                 "compress into less room");
+                 "compress into less room (past the first 4 MiB of output, "
+                 "after writing it)");
   seal->callback([&status, seal_compress] {
     status = *seal_compress ? SealCompressed() : Seal();
   });
