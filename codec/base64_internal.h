@@ -20,7 +20,8 @@ size_t Base64DecodePortable(const char* in, size_t m, uint8_t* out);
 size_t Base64EncodeWide(const uint8_t* in, size_t n, char* out);
 size_t Base64DecodeWide(const char* in, size_t m, uint8_t* out);
 
-// x86-64 only, for CPUs with AVX2: 24 bytes or 32 characters per step.
+// x86 (64-bit and 32-bit) only, for CPUs with AVX2: 24 bytes or 32 characters
+// per step.
 size_t Base64EncodeAvx2(const uint8_t* in, size_t n, char* out);
 size_t Base64DecodeAvx2(const char* in, size_t m, uint8_t* out);
 

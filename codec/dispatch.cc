@@ -14,7 +14,7 @@ constexpr CodecPath kPortable = {"portable", BlowfishCryptBlocksPortable,
                                  Base64EncodePortable, Base64DecodePortable};
 constexpr CodecPath kWide = {"wide", BlowfishCryptBlocksInterleaved,
                              Base64EncodeWide, Base64DecodeWide};
-#if defined(TOVIK_CODEC_X86_64_SIMD) && defined(__x86_64__)
+#if defined(TOVIK_CODEC_X86_SIMD) && (defined(__x86_64__) || defined(__i386__))
 constexpr CodecPath kAvx2 = {"avx2", BlowfishCryptBlocksAvx2, Base64EncodeAvx2,
                              Base64DecodeAvx2};
 constexpr CodecPath kAvx512 = {"avx512", BlowfishCryptBlocksAvx512,
@@ -25,7 +25,7 @@ constexpr CodecPath kAvx512Vbmi = {"avx512vbmi", BlowfishCryptBlocksAvx512Vbmi,
 
 std::vector<const CodecPath*> FindPaths() {
   std::vector<const CodecPath*> paths = {&kPortable, &kWide};
-#if defined(TOVIK_CODEC_X86_64_SIMD) && defined(__x86_64__)
+#if defined(TOVIK_CODEC_X86_SIMD) && (defined(__x86_64__) || defined(__i386__))
   // The compiler's CPU probe also checks that the system saves the wide
   // registers, so a listed path is one that can run here.
   __builtin_cpu_init();
