@@ -25,6 +25,10 @@ size_t Base64DecodeWide(const char* in, size_t m, uint8_t* out);
 size_t Base64EncodeAvx2(const uint8_t* in, size_t n, char* out);
 size_t Base64DecodeAvx2(const char* in, size_t m, uint8_t* out);
 
+// WebAssembly SIMD128 builds only: 12 bytes or 16 characters per step.
+size_t Base64EncodeSimd128(const uint8_t* in, size_t n, char* out);
+size_t Base64DecodeSimd128(const char* in, size_t m, uint8_t* out);
+
 // kBase64Stray marks, in the word tables below, a character that is not one
 // of the 64 digits ("=" and every other byte).
 inline constexpr uint32_t kBase64Stray = uint32_t{1} << 24;

@@ -52,6 +52,11 @@ void BlowfishCryptBlocksAvx512(const BlowfishContext& context, uint8_t* data,
 void BlowfishCryptBlocksAvx512Vbmi(const BlowfishContext& context,
                                    uint8_t* data, size_t blocks, int32_t mode);
 
+// WebAssembly SIMD128 builds only: 4 blocks per vector, several vectors in
+// flight, the S-box reads done lane by lane.
+void BlowfishCryptBlocksSimd128(const BlowfishContext& context, uint8_t* data,
+                                size_t blocks, int32_t mode);
+
 }  // namespace internal
 }  // namespace tovik
 

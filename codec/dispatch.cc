@@ -22,6 +22,10 @@ constexpr CodecPath kAvx512 = {"avx512", BlowfishCryptBlocksAvx512,
 constexpr CodecPath kAvx512Vbmi = {"avx512vbmi", BlowfishCryptBlocksAvx512Vbmi,
                                    Base64EncodeAvx2, Base64DecodeAvx2};
 #endif
+#if defined(TOVIK_CODEC_WASM_SIMD) && defined(__wasm_simd128__)
+constexpr CodecPath kSimd128 = {"simd128", BlowfishCryptBlocksSimd128,
+                                Base64EncodeSimd128, Base64DecodeSimd128};
+#endif
 
 std::vector<const CodecPath*> FindPaths() {
   std::vector<const CodecPath*> paths = {&kPortable, &kWide};
@@ -37,6 +41,10 @@ std::vector<const CodecPath*> FindPaths() {
       if (__builtin_cpu_supports("avx512vbmi")) paths.push_back(&kAvx512Vbmi);
     }
   }
+#endif
+#if defined(TOVIK_CODEC_WASM_SIMD) && defined(__wasm_simd128__)
+  // A module built with SIMD128 does not load where it is missing.
+  paths.push_back(&kSimd128);
 #endif
   return paths;
 }

@@ -12,7 +12,14 @@
 // loadend; crash if the module traps later. None of them bubbles.
 
 const kWorkerUrl = new URL('./tovik-worker.mjs', import.meta.url);
-const kDefaultSrc = new URL('./tovik_wasm.wasm', import.meta.url);
+// The smallest module that uses SIMD128 (a function returning a v128 made by
+// i8x16.splat and i8x16.popcnt): where it validates, the element loads the
+// build whose codec uses SIMD128, elsewhere the scalar one.
+const kSimdProbe = Uint8Array.of(
+  0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x01, 0x05, 0x01, 0x60, 0x00, 0x01, 0x7b,
+  0x03, 0x02, 0x01, 0x00, 0x0a, 0x0a, 0x01, 0x08, 0x00, 0x41, 0x00, 0xfd, 0x0f, 0xfd, 0x62, 0x0b);
+const kDefaultSrc = new URL(
+  WebAssembly.validate(kSimdProbe) ? './tovik_wasm_simd.wasm' : './tovik_wasm.wasm', import.meta.url);
 
 // readyState values.
 const kLoading = 1;
