@@ -44,17 +44,22 @@ inline constexpr size_t kInterleavedLanes = 4;
 void BlowfishCryptBlocksInterleaved(const BlowfishContext& context,
                                     uint8_t* data, size_t blocks, int32_t mode);
 
-// x86-64 only, for CPUs with AVX2, resp. AVX-512F and AVX-512BW: 8, resp. 16,
-// blocks per vector, the S-box reads done by gathers.
+// x86 (64-bit and 32-bit) only, for CPUs with AVX2, resp. AVX-512F and
+// AVX-512BW: 8, resp. 16, blocks per vector, the S-box reads done by gathers.
 void BlowfishCryptBlocksAvx2(const BlowfishContext& context, uint8_t* data,
                              size_t blocks, int32_t mode);
 void BlowfishCryptBlocksAvx512(const BlowfishContext& context, uint8_t* data,
                                size_t blocks, int32_t mode);
 
-// x86-64 only, for CPUs with AVX-512 VBMI: 64 blocks at a time in byte
-// slices, the S-box reads done by byte permutes.
+// x86 (64-bit and 32-bit) only, for CPUs with AVX-512 VBMI: 64 blocks at a time
+// in byte slices, the S-box reads done by byte permutes.
 void BlowfishCryptBlocksAvx512Vbmi(const BlowfishContext& context,
                                    uint8_t* data, size_t blocks, int32_t mode);
+
+// WebAssembly SIMD128 builds only: 4 blocks per vector, several vectors in
+// flight, the S-box reads done lane by lane.
+void BlowfishCryptBlocksSimd128(const BlowfishContext& context, uint8_t* data,
+                                size_t blocks, int32_t mode);
 
 }  // namespace internal
 }  // namespace tovik

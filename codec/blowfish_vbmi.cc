@@ -95,7 +95,10 @@ TOVIK_TARGET inline void Add(const __m512i a[4], const __m512i b[4],
     __mmask64 next = 0;
     if (q < 3) next = _mm512_cmplt_epu8_mask(t, a[q]);
     t = _mm512_mask_add_epi8(t, carry, t, one);
-    if (q < 3) next |= _mm512_mask_cmpeq_epi8_mask(carry, t, zero);
+    // Combined in mask registers: in 32-bit builds a 64-bit mask has no
+    // general register to pass through, and "|" goes by way of memory.
+    if (q < 3)
+      next = _kor_mask64(next, _mm512_mask_cmpeq_epi8_mask(carry, t, zero));
     carry = next;
     sum[q] = t;
   }

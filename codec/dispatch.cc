@@ -15,7 +15,7 @@ constexpr CodecPath kPortable = {"portable", BlowfishCryptBlocksPortable,
                                  Base64EncodePortable, Base64DecodePortable};
 constexpr CodecPath kWide = {"wide", BlowfishCryptBlocksInterleaved,
                              Base64EncodeWide, Base64DecodeWide};
-#if defined(TOVIK_CODEC_X86_64_SIMD) && defined(__x86_64__)
+#if defined(TOVIK_CODEC_X86_SIMD) && (defined(__x86_64__) || defined(__i386__))
 constexpr CodecPath kAvx2 = {"avx2", BlowfishCryptBlocksAvx2, Base64EncodeAvx2,
                              Base64DecodeAvx2};
 constexpr CodecPath kAvx512 = {"avx512", BlowfishCryptBlocksAvx512,
@@ -23,10 +23,14 @@ constexpr CodecPath kAvx512 = {"avx512", BlowfishCryptBlocksAvx512,
 constexpr CodecPath kAvx512Vbmi = {"avx512vbmi", BlowfishCryptBlocksAvx512Vbmi,
                                    Base64EncodeAvx2, Base64DecodeAvx2};
 #endif
+#if defined(TOVIK_CODEC_WASM_SIMD) && defined(__wasm_simd128__)
+constexpr CodecPath kSimd128 = {"simd128", BlowfishCryptBlocksSimd128,
+                                Base64EncodeSimd128, Base64DecodeSimd128};
+#endif
 
 std::vector<const CodecPath*> FindPaths() {
   std::vector<const CodecPath*> paths = {&kPortable, &kWide};
-#if defined(TOVIK_CODEC_X86_64_SIMD) && defined(__x86_64__)
+#if defined(TOVIK_CODEC_X86_SIMD) && (defined(__x86_64__) || defined(__i386__))
   // The compiler's CPU probe also checks that the system saves the wide
   // registers, so a listed path is one that can run here.
   __builtin_cpu_init();
@@ -38,6 +42,10 @@ std::vector<const CodecPath*> FindPaths() {
       if (__builtin_cpu_supports("avx512vbmi")) paths.push_back(&kAvx512Vbmi);
     }
   }
+#endif
+#if defined(TOVIK_CODEC_WASM_SIMD) && defined(__wasm_simd128__)
+  // A module built with SIMD128 does not load where it is missing.
+  paths.push_back(&kSimd128);
 #endif
   return paths;
 }

@@ -1,7 +1,8 @@
 // tovik-worker.mjs -- runs the module for every <tovik-module> element of a
 // page, away from the page's own thread, so a long message never freezes it.
 //
-// Talks to tovik.mjs in small records, each naming the element by its id:
+// Talks to tovik.mjs in small records, each naming the element by its id,
+// sent in batches (arrays of records) both ways:
 //   page -> worker: {op: 'create', id, src}, {op: 'post', id, seq, kind, value},
 //                   {op: 'destroy', id}
 //   worker -> page: {op: 'progress', id, loaded, total}, {op: 'load', id},
@@ -9,8 +10,9 @@
 //                   {op: 'posted', id, seq, replies, reason},
 //                   {op: 'crash', id, exitStatus, reason}
 // Every post is answered by its replies, each a 'message' carrying the post's
-// seq, then one 'posted' that counts them, so the page can tell a message that
-// got no reply from one whose reply is still to come.
+// seq, or, when it got none, by one 'posted' with replies 0 and the reason,
+// so the page can tell a message that got no reply from one whose reply is
+// still to come.
 //
 // The module's code is always the loader shipped beside this file; a src only
 // names the compiled .wasm, which is fetched and compiled, never imported. One
@@ -31,11 +33,40 @@ const Tag = Object.freeze({
   string: 6, array: 7, dictionary: 8, arrayBuffer: 9,
 });
 
+// Strings up to this many UTF-16 units are encoded straight into the
+// module's memory; longer ones are encoded first, to ask for no more memory
+// than they need.
+const kDirectChars = 1 << 20;
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+
 const modules = new Map();   // src -> LoadedModule
 const elements = new Map();  // element id -> {module, instance, aborted}
 let loader = null;           // the loader's factory, once imported
 
-const send = (record) => self.postMessage(record);
+// Records to the page travel in batches: those made while one message from
+// the page is handled go together, in pieces of at most kBatchRecords
+// records or about kBatchChars characters of replies, so that the page can
+// start on the first replies of a long batch while the rest are made.
+const kBatchRecords = 256;
+const kBatchChars = 1 << 18;
+let outgoing = [];
+let outgoingChars = 0;
+
+function flush() {
+  if (outgoing.length === 0) return;
+  const records = outgoing;
+  outgoing = [];
+  outgoingChars = 0;
+  self.postMessage(records);
+}
+
+function send(record) {
+  if (outgoing.length === 0) queueMicrotask(flush);
+  outgoing.push(record);
+  outgoingChars += record.data?.length ?? 0;
+  if (outgoing.length >= kBatchRecords || outgoingChars >= kBatchChars) flush();
+}
 
 function loadLoader() {
   loader ??= import(kLoaderUrl.href).then((m) => m.default, (e) => {
@@ -81,7 +112,7 @@ function wireForm(kind, value) {
     return { head, payload };
   };
   switch (kind) {
-    case 'string': return withLength(Tag.string, new TextEncoder().encode(value));
+    case 'string': return withLength(Tag.string, encoder.encode(value));
     case 'arrayBuffer': return withLength(Tag.arrayBuffer, new Uint8Array(value));
     case 'number': {
       const int = Number.isInteger(value) && value >= -0x80000000 && value <= 0x7fffffff && !Object.is(value, -0);
@@ -232,20 +263,35 @@ async function create(id, src) {
 // was), or undefined once the module has crashed (the crash is reported).
 function deliver(entry, id, seq, kind, value, sent) {
   const m = entry.module;
-  const { head, payload } = wireForm(kind, value);
-  const length = head.length + (payload?.length ?? 0);
-  // Sizes reach the module as 32-bit integers; its memory is smaller anyway.
-  if (length > 0x7fffffff) return 'the value is too large for the module';
-  const at = m.call('_malloc', length);
-  if (m.crashed) return undefined;
-  if (!at) return 'the module ran out of memory';
-  m.exports.HEAPU8.set(head, at);
-  if (payload) m.exports.HEAPU8.set(payload, at + head.length);
+  let at;
+  let length;
+  if (kind === 'string' && value.length <= kDirectChars) {
+    // Encoded straight into the module's memory, in room for the longest
+    // UTF-8 form (3 bytes per UTF-16 unit): one copy instead of two.
+    const room = 5 + 3 * value.length;
+    at = m.call('_malloc', room);
+    if (m.crashed) return undefined;
+    if (!at) return 'the module ran out of memory';
+    const heap = m.exports.HEAPU8;
+    const { written } = encoder.encodeInto(value, heap.subarray(at + 5, at + room));
+    heap[at] = Tag.string;
+    new DataView(heap.buffer).setUint32(at + 1, written, true);
+    length = 5 + written;
+  } else {
+    const { head, payload } = wireForm(kind, value);
+    length = head.length + (payload?.length ?? 0);
+    // Sizes reach the module as 32-bit integers; its memory is smaller anyway.
+    if (length > 0x7fffffff) return 'the value is too large for the module';
+    at = m.call('_malloc', length);
+    if (m.crashed) return undefined;
+    if (!at) return 'the module ran out of memory';
+    m.exports.HEAPU8.set(head, at);
+    if (payload) m.exports.HEAPU8.set(payload, at + head.length);
+  }
   const result = m.call('_tovik_web_post', entry.instance, at, length);
   if (m.crashed) return undefined;
   m.call('_free', at);
   if (m.crashed) return undefined;
-  const decoder = new TextDecoder();
   for (;;) {
     const kind = m.call('_tovik_web_take_reply', entry.instance);
     if (m.crashed) return undefined;
@@ -283,7 +329,9 @@ function post(id, seq, kind, value) {
   if (reason === '' && kind === 'string' && sent.replies === 0) {
     reason = 'the module could not handle it, most likely for lack of memory';
   }
-  if (reason !== undefined) send({ op: 'posted', id, seq, replies: sent.replies, reason });
+  // A post that got replies needs no word of its own: the page only settles
+  // posts that got none.
+  if (reason !== undefined && sent.replies === 0) send({ op: 'posted', id, seq, replies: 0, reason });
 }
 
 function destroy(id) {
@@ -295,10 +343,14 @@ function destroy(id) {
   if (entry.instance && !entry.module.crashed) entry.module.call('_tovik_web_destroy', entry.instance);
 }
 
-self.onmessage = ({ data: record }) => {
-  switch (record.op) {
-    case 'create': create(record.id, record.src); break;
-    case 'post': post(record.id, record.seq, record.kind, record.value); break;
-    case 'destroy': destroy(record.id); break;
+// The page sends its records in batches, in order.
+self.onmessage = ({ data: records }) => {
+  for (const record of records) {
+    switch (record.op) {
+      case 'create': create(record.id, record.src); break;
+      case 'post': post(record.id, record.seq, record.kind, record.value); break;
+      case 'destroy': destroy(record.id); break;
+    }
   }
+  flush();
 };

@@ -12,7 +12,16 @@
 // loadend; crash if the module traps later. None of them bubbles.
 
 const kWorkerUrl = new URL('./tovik-worker.mjs', import.meta.url);
-const kDefaultSrc = new URL('./tovik_wasm.wasm', import.meta.url);
+// The smallest module that uses SIMD128 (a function returning a v128 made by
+// i8x16.splat and i8x16.popcnt): where it validates, the element loads the
+// build whose codec uses SIMD128, elsewhere the scalar one.
+const kSimdProbe = Uint8Array.of(
+  0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x01, 0x05, 0x01, 0x60, 0x00, 0x01, 0x7b,
+  0x03, 0x02, 0x01, 0x00, 0x0a, 0x0a, 0x01, 0x08, 0x00, 0x41, 0x00, 0xfd, 0x0f, 0xfd, 0x62, 0x0b);
+// Each file is named in a literal of its own, where bundlers look for it.
+const kScalarSrc = new URL('./tovik_wasm.wasm', import.meta.url);
+const kSimdSrc = new URL('./tovik_wasm_simd.wasm', import.meta.url);
+const kDefaultSrc = WebAssembly.validate(kSimdProbe) ? kSimdSrc : kScalarSrc;
 
 // readyState values.
 const kLoading = 1;
@@ -27,16 +36,61 @@ let worker = null;
 let nextId = 1;
 const live = new Map();  // id -> element waiting for records from the worker
 
+// Records to the worker wait in the outbox until the microtasks of the task
+// that made them, then travel together in one message.
+let outbox = [];
+let outboxTransfer = [];
+
+function toWorker(record, transfer) {
+  if (outbox.length === 0) queueMicrotask(flushOutbox);
+  outbox.push(record);
+  for (const t of transfer ?? []) outboxTransfer.push(t);
+}
+
+function flushOutbox() {
+  const records = outbox;
+  const transfer = outboxTransfer;
+  outbox = [];
+  outboxTransfer = [];
+  if (records.length) worker?.postMessage(records, transfer);
+}
+
+// Records from the worker arrive in batches; each is handed to its element in
+// a task of its own, in order, so that every reply is its own task as if it
+// had come alone. The inbox holds those not handed over yet.
+const inbox = [];
+let inboxAt = 0;
+const pump = new MessageChannel();
+pump.port1.onmessage = deliverNext;
+
+function deliverNext() {
+  const record = inbox[inboxAt++];
+  if (inboxAt === inbox.length) {
+    inbox.length = 0;
+    inboxAt = 0;
+  } else {
+    pump.port2.postMessage(null);
+  }
+  live.get(record.id)?.[kReceive](record);
+}
+
 function sharedWorker() {
   if (worker) return worker;
   // The URL is written out inside the constructor call, where bundlers look
   // for a worker to copy.
   worker = new Worker(new URL('./tovik-worker.mjs', import.meta.url), { type: 'module' });
-  worker.onmessage = ({ data: record }) => live.get(record.id)?.[kReceive](record);
+  worker.onmessage = ({ data: records }) => {
+    if (!Array.isArray(records)) return;
+    const idle = inbox.length === 0;
+    for (const record of records) inbox.push(record);
+    if (idle && inbox.length) deliverNext();
+  };
   // A worker that cannot start fails every element that waits on it.
   worker.onerror = (event) => {
     event.preventDefault();
     const reason = `could not start the module's worker (${kWorkerUrl})`;
+    outbox = [];
+    outboxTransfer = [];
     for (const element of [...live.values()]) element[kReceive]({ op: 'error', reason });
     worker = null;
   };
@@ -125,7 +179,8 @@ export class TovikModuleElement extends HTMLElement {
     this.#lastError = '';
     this.#exitStatus = undefined;
     live.set(this.#id, this);
-    sharedWorker().postMessage({ op: 'create', id: this.#id, src: this.src });
+    sharedWorker();
+    toWorker({ op: 'create', id: this.#id, src: this.src });
     // Listeners added right after the element is inserted still hear it.
     const id = this.#id;
     setTimeout(() => this.#id === id && this.#start(), 0);
@@ -174,7 +229,12 @@ export class TovikModuleElement extends HTMLElement {
     if (this.#removed) {
       throw new DOMException('the element has been removed from the document', 'InvalidStateError');
     }
-    const message = outgoing(structuredClone(value));
+    // Values that are not objects are copied once, when the record goes to
+    // the worker; objects are copied now, so later changes do not reach it.
+    const type = typeof value;
+    const plain = value === null || type === 'string' || type === 'number' ||
+      type === 'boolean' || type === 'undefined' || type === 'bigint';
+    const message = outgoing(plain ? value : structuredClone(value));
     const seq = ++this.#seq;
     if (this.#state === 'loaded') this.#post(seq, message);
     else if (this.#state === 'loading' || this.#state === 'idle') this.#queue.push({ seq, message });
@@ -182,7 +242,7 @@ export class TovikModuleElement extends HTMLElement {
   }
 
   #post(seq, { kind, value, transfer }) {
-    worker.postMessage({ op: 'post', id: this.#id, seq, kind, value }, transfer);
+    toWorker({ op: 'post', id: this.#id, seq, kind, value }, transfer);
   }
 
   #newReady() {
@@ -211,7 +271,7 @@ export class TovikModuleElement extends HTMLElement {
     const wasLoading = this.#state === 'loading';
     const needStart = !this.#started;
     if (this.#id) {
-      worker?.postMessage({ op: 'destroy', id: this.#id });
+      if (worker) toWorker({ op: 'destroy', id: this.#id });
       live.delete(this.#id);
     }
     this.#id = 0;
@@ -230,8 +290,8 @@ export class TovikModuleElement extends HTMLElement {
     this.dispatchEvent(new ProgressEvent('loadend'));
   }
 
-  // [kReceive] handles one record from the worker; each arrives as its own
-  // task, so events go out as tasks too.
+  // [kReceive] handles one record from the worker, in a task of its own
+  // (see deliverNext), so events go out as tasks too.
   [kReceive](record) {
     // An element on its way out hears nothing more.
     if (this.#removed) return;

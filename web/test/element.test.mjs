@@ -109,7 +109,7 @@ describe('<tovik-module>', () => {
 
   it('goes through loadstart, progress, load, loadend with readyState 1, 3, 4', async () => {
     const page = await env.newPage();
-    const trace = await page.evaluate(async () => {
+    const { trace, src } = await page.evaluate(async () => {
       const element = make();
       const trace = [`initial:${element.readyState}`];
       for (const type of ['loadstart', 'progress', 'load', 'error', 'abort', 'loadend']) {
@@ -120,9 +120,10 @@ describe('<tovik-module>', () => {
       }
       document.body.append(element);
       await new Promise((resolve) => element.addEventListener('loadend', resolve));
-      return trace;
+      return { trace, src: element.src };
     });
-    const size = readFileSync(path.join(distDir, 'tovik_wasm.wasm')).length;
+    // The default build: the SIMD128 one where the browser has SIMD128.
+    const size = readFileSync(path.join(distDir, path.basename(new URL(src).pathname))).length;
     const progress = trace.filter((t) => t.startsWith('progress'));
     assert.ok(progress.length >= 1);
     assert.deepEqual(trace.filter((t) => !t.startsWith('progress') && !t.startsWith('bytes')),

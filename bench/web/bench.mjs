@@ -1,0 +1,115 @@
+// bench.mjs -- the web benchmark's page. window.runBench(options) resolves to
+// every figure as JSON; scripts/bench-web drives it and writes the table.
+//
+// Sealing rates are measured in a worker (our module called directly, in its
+// scalar and SIMD128 builds, beside crypto-js and egoroof-blowfish) after
+// checking that all give the same sealed texts. The element is measured from
+// this page: messages per second, the round trip of a lone message, and the
+// rate for large messages.
+
+import '/tovik.mjs';
+
+const kPayload64 = 'q'.repeat(64);
+
+function asciiText(n, seed) {
+  let x = seed;
+  let s = '';
+  const chunk = [];
+  for (let i = 0; i < n; i++) {
+    x = (x * 1103515245 + 12345) % 2 ** 31;
+    chunk.push(32 + (x % 95));
+    if (chunk.length === 4096) {
+      s += String.fromCharCode(...chunk);
+      chunk.length = 0;
+    }
+  }
+  return s + String.fromCharCode(...chunk);
+}
+
+function codecRates(options) {
+  return new Promise((resolve, reject) => {
+    const worker = new Worker('codec-worker.js');
+    worker.onmessage = ({ data }) => { worker.terminate(); resolve(data); };
+    worker.onerror = (e) => { worker.terminate(); reject(new Error(e.message)); };
+    worker.postMessage(options);
+  });
+}
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
+
+// burst posts |count| messages back to back and resolves when the last reply
+// has arrived: {postUs (page time per post), seconds (first post to last
+// reply)}.
+function burst(element, message, count) {
+  return new Promise((resolve) => {
+    let got = 0;
+    let start = 0;
+    let postUs = 0;
+    const onMessage = () => {
+      if (++got < count) return;
+      element.removeEventListener('message', onMessage);
+      resolve({ postUs, seconds: (performance.now() - start) / 1000 });
+    };
+    element.addEventListener('message', onMessage);
+    start = performance.now();
+    for (let i = 0; i < count; i++) element.postMessage(message);
+    // Work the element leaves to the end of the task counts too.
+    queueMicrotask(() => { postUs = ((performance.now() - start) * 1000) / count; });
+  });
+}
+
+async function elementFigures(repetitions) {
+  const element = document.createElement('tovik-module');
+  document.body.append(element);
+  await element.ready;
+  const small = `encrypt|${kPayload64}`;
+  const big = `encrypt|${asciiText(1 << 20, 9)}`;
+  const mid = `encrypt|${asciiText(4096, 5)}`;
+  await burst(element, small, 1000);  // warm up
+
+  const runs = { msgsPerSecond: [], postUs: [], kib4: [], mib1: [] };
+  for (let r = 0; r < repetitions; r++) {
+    const s = await burst(element, small, 100000);
+    runs.msgsPerSecond.push(100000 / s.seconds);
+    runs.postUs.push(s.postUs);
+    const m = await burst(element, mid, 5000);
+    runs.kib4.push((5000 * 4096) / m.seconds / 1e6);
+    const b = await burst(element, big, 16);
+    runs.mib1.push((16 * (1 << 20)) / b.seconds / 1e6);
+  }
+  // The page's clock is coarse (100 µs without cross-origin isolation), so
+  // lone round trips are timed in runs of 50, one after the other, and each
+  // run gives its mean.
+  const trips = [];
+  for (let g = 0; g < 60; g++) {
+    const start = performance.now();
+    for (let i = 0; i < 50; i++) await element.request(small);
+    trips.push(((performance.now() - start) * 1000) / 50);
+  }
+  element.remove();
+  return {
+    msgsPerSecond: median(runs.msgsPerSecond),
+    postUs: median(runs.postUs),
+    mbps64: (median(runs.msgsPerSecond) * 64) / 1e6,
+    mbps4k: median(runs.kib4),
+    mbps1m: median(runs.mib1),
+    roundTripMedianUs: median(trips),
+    roundTripMaxUs: Math.max(...trips),
+  };
+}
+
+window.runBench = async ({ repetitions = 7, minSeconds = 0.3 } = {}) => {
+  const simd = WebAssembly.validate(Uint8Array.of(
+    0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x01, 0x05, 0x01, 0x60, 0x00, 0x01, 0x7b,
+    0x03, 0x02, 0x01, 0x00, 0x0a, 0x0a, 0x01, 0x08, 0x00, 0x41, 0x00, 0xfd, 0x0f, 0xfd, 0x62, 0x0b));
+  const sizes = [64, 4096, 1 << 20];
+  const texts = sizes.map((n, i) => asciiText(n, i + 1));
+  const checkTexts = [...texts, 'a', 'hello', asciiText(13, 7), asciiText(1000, 8)];
+  const codec = await codecRates({
+    wasm: { scalar: '/tovik_wasm.wasm', simd128: '/tovik_wasm_simd.wasm' },
+    others: true, checkTexts, texts, minSeconds, repetitions,
+  });
+  const element = await elementFigures(repetitions);
+  return { sizes, simd, codec, element, userAgent: navigator.userAgent };
+};
+document.getElementById('out').textContent = 'ready: call runBench()';

@@ -1,0 +1,106 @@
+// codec-worker.js -- times sealing in a worker: our module called directly
+// (no page messages), crypto-js and egoroof-blowfish. A classic worker, so
+// that crypto-js (a script, not a module) loads by importScripts; the others
+// are modules and come in by import().
+//
+// Asked with {wasm: {name: url}, others, checkTexts, texts, minSeconds,
+// repetitions}; answers {check, runs}: each implementation's sealed forms of
+// the check texts, and its MB/s of input on each text in each repetition.
+
+importScripts('/npm/crypto-js/crypto-js.js');
+
+// The module's built-in key.
+const kCommand = new TextEncoder().encode('encrypt|');
+
+const kKeyBytes = Uint8Array.of(0x0d, 0x79, 0xf3, 0x50, 0x7d, 0x57, 0xd6, 0xdf);
+
+async function loadModule(wasmUrl) {
+  const { default: factory } = await import('/tovik_wasm.mjs');
+  const compiled = await WebAssembly.compileStreaming(fetch(wasmUrl));
+  const m = await factory({
+    print() {},
+    printErr() {},
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
+      return {};
+    },
+  });
+  const instance = m._tovik_web_create();
+  const encoder = new TextEncoder();
+  const decoder = new TextDecoder();
+  // seal runs "encrypt|" + text through the module as the worker of the
+  // element does, without the page's messages.
+  return (text) => {
+    // Encoded straight into the module's memory: at most 3 bytes per UTF-16
+    // unit, after the 5-byte head.
+    const room = 5 + 8 + 3 * text.length;
+    const at = m._malloc(room);
+    m.HEAPU8.set(kCommand, at + 5);
+    const { written } = encoder.encodeInto(text, m.HEAPU8.subarray(at + 13, at + room));
+    m.HEAPU8[at] = 6;  // a string
+    new DataView(m.HEAPU8.buffer).setUint32(at + 1, 8 + written, true);
+    m._tovik_web_post(instance, at, 13 + written);
+    m._free(at);
+    let reply = null;
+    while (m._tovik_web_take_reply(instance) >= 0) {
+      const start = m._tovik_web_reply_data();
+      reply = decoder.decode(m.HEAPU8.subarray(start, start + m._tovik_web_reply_size()));
+    }
+    return reply.slice('encrypted|'.length);
+  };
+}
+
+function cryptoJsSeal(text) {
+  const C = self.CryptoJS;
+  const key = C.lib.WordArray.create(kKeyBytes);
+  return C.Blowfish.encrypt(C.enc.Utf8.parse(text), key, {
+    mode: C.mode.ECB, padding: C.pad.ZeroPadding,
+  }).ciphertext.toString(C.enc.Base64);
+}
+
+async function egoroofSealer() {
+  const { Blowfish } = await import('/npm/egoroof-blowfish/dist/blowfish.mjs');
+  const bf = new Blowfish(kKeyBytes, Blowfish.MODE.ECB, Blowfish.PADDING.NULL);
+  return (text) => {
+    const bytes = bf.encode(text);
+    let binary = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
+    return btoa(binary);
+  };
+}
+
+// rateOnce seals |text| for at least |minSeconds| and gives MB/s of input.
+function rateOnce(seal, text, minSeconds) {
+  let n = 0;
+  const start = performance.now();
+  let elapsed = 0;
+  do {
+    seal(text);
+    n++;
+    elapsed = (performance.now() - start) / 1000;
+  } while (elapsed < minSeconds);
+  return (n * text.length) / elapsed / 1e6;
+}
+
+self.onmessage = async ({ data: { wasm, others, checkTexts, texts, minSeconds, repetitions } }) => {
+  const sealers = {};
+  for (const [name, url] of Object.entries(wasm)) sealers[name] = await loadModule(url);
+  if (others) {
+    sealers['crypto-js'] = cryptoJsSeal;
+    sealers['egoroof-blowfish'] = await egoroofSealer();
+  }
+  const check = {};
+  for (const [name, seal] of Object.entries(sealers)) check[name] = checkTexts.map((t) => seal(t));
+  // Each repetition times every implementation in turn, so that the ratios
+  // can be taken per repetition, under the same load.
+  const runs = {};
+  for (const name of Object.keys(sealers)) runs[name] = texts.map(() => []);
+  for (let r = 0; r < repetitions; r++) {
+    texts.forEach((text, i) => {
+      for (const [name, seal] of Object.entries(sealers)) runs[name][i].push(rateOnce(seal, text, minSeconds));
+    });
+  }
+  self.postMessage({ check, runs });
+};

@@ -1,0 +1,88 @@
+// run.mjs -- runs the web benchmark page in headless Chromium and prints the
+// results as markdown. Fails when the implementations do not all give the
+// same sealed texts.
+//
+//   node bench/web/run.mjs [--repetitions N]   (scripts/bench-web runs it)
+
+import { readFileSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { startServer } from '../../web/serve.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '../..');
+const repetitions = Number(process.argv[process.argv.indexOf('--repetitions') + 1]) || 7;
+
+const load = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(', ');
+const loadBefore = load();
+const server = await startServer({
+  roots: {
+    '/': path.join(root, 'dist/web'),
+    '/bench/': here,
+    '/npm/': path.join(here, 'node_modules'),
+  },
+});
+const browser = await chromium.launch({
+  executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+  headless: true,
+  args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run'],
+});
+let result;
+try {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(`http://127.0.0.1:${server.address().port}/bench/index.html`);
+  await page.waitForFunction(() => typeof window.runBench === 'function');
+  result = await page.evaluate((repetitions) => window.runBench({ repetitions }), repetitions);
+  if (errors.length) throw new Error(`the page reported: ${errors.join('; ')}`);
+} finally {
+  await browser.close();
+  server.close();
+}
+const loadAfter = load();
+
+const { sizes, codec, element } = result;
+const names = Object.keys(codec.check);
+for (const name of names) {
+  codec.check[name].forEach((sealed, i) => {
+    if (sealed !== codec.check.scalar[i]) {
+      throw new Error(`${name} seals check text ${i} differently: ${sealed.slice(0, 40)} vs ${codec.check.scalar[i].slice(0, 40)}`);
+    }
+  });
+}
+
+const fmt = (x) => (x >= 100 ? x.toFixed(0) : x >= 10 ? x.toFixed(1) : x.toFixed(2));
+const sizeName = (n) => (n >= 1 << 20 ? `${n >> 20} MiB` : n >= 1024 ? `${n >> 10} KiB` : `${n} B`);
+const out = [];
+out.push(`Measured ${new Date().toISOString()} in ${result.userAgent.match(/Chrome\/[\d.]+/)?.[0] ?? 'Chromium'} (headless) on ${os.cpus().length} CPUs; load average ${loadBefore} before, ${loadAfter} after. Medians of ${repetitions} repetitions; SIMD128 ${result.simd ? 'available' : 'not available'} in this browser.`);
+out.push('');
+out.push(`All of ${names.join(', ')} gave the same sealed text for each of ${codec.check.scalar.length} non-empty check texts before timing.`);
+out.push('');
+const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
+// Ratios are taken per repetition (both timed under the same load), then
+// their median.
+const ratio = (a, b, i) => median(codec.runs[a][i].map((x, r) => x / codec.runs[b][i][r]));
+out.push('Sealing in a worker, MB/s of input, our module called directly (scalar and SIMD128 builds) beside the npm packages; ratios of the SIMD128 build to each other implementation, paired per repetition:');
+out.push('');
+out.push(`| size | ${names.join(' | ')} | simd128 / scalar | simd128 / crypto-js | simd128 / egoroof-blowfish |`);
+out.push(`|---|${names.map(() => '---:').join('|')}|---:|---:|---:|`);
+sizes.forEach((size, i) => {
+  const r = (name) => median(codec.runs[name][i]);
+  out.push(`| ${sizeName(size)} | ${names.map((n) => fmt(r(n))).join(' | ')} | ${fmt(ratio('simd128', 'scalar', i))}× | ${fmt(ratio('simd128', 'crypto-js', i))}× | ${fmt(ratio('simd128', 'egoroof-blowfish', i))}× |`);
+});
+out.push('');
+out.push('Through `<tovik-module>` (the build it picks by itself), from the page:');
+out.push('');
+out.push('| figure | value |');
+out.push('|---|---:|');
+out.push(`| "encrypt\\|" + 64 bytes, back to back (100,000) | ${fmt(element.msgsPerSecond)} msgs/s |`);
+out.push(`| page time per postMessage of those | ${fmt(element.postUs)} µs |`);
+out.push(`| round trip of a lone message, median of 60 runs of 50 (mean per run) | ${fmt(element.roundTripMedianUs)} µs |`);
+out.push(`| the same, slowest run | ${fmt(element.roundTripMaxUs)} µs |`);
+out.push(`| sealing 64 B texts | ${fmt(element.mbps64)} MB/s |`);
+out.push(`| sealing 4 KiB texts (5,000 back to back) | ${fmt(element.mbps4k)} MB/s |`);
+out.push(`| sealing 1 MiB texts (16 back to back) | ${fmt(element.mbps1m)} MB/s |`);
+console.log(out.join('\n'));
