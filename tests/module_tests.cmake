@@ -1,6 +1,6 @@
 # Suites for the message protocol, the platform layer, the host, the module
 # binary and `tovik host`.
-tovik_add_test(NAME dispatch_test SOURCES dispatch_test.cc
+tovik_add_test(NAME protocol_test SOURCES protocol_test.cc
                LIBS tovik::module_code)
 tovik_add_test(NAME host_test SOURCES host_test.cc
                LIBS tovik::host tovik::module_code)

@@ -1,7 +1,7 @@
 // The message protocol without a host: framing of requests, the command
 // words, and what each command replies.
 
-#include "module/dispatch.h"
+#include "module/protocol.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ std::string Opened(const std::string& sealed) {
   return out;
 }
 
-TEST(Dispatch, RequestToReply) {
+TEST(Protocol, RequestToReply) {
   struct Case {
     std::string request, reply;
   };
@@ -68,7 +68,7 @@ TEST(Dispatch, RequestToReply) {
   }
 }
 
-TEST(Dispatch, DecryptWithoutBarOpensTheWordItself) {
+TEST(Protocol, DecryptWithoutBarOpensTheWordItself) {
   std::string expected = Opened("decrypt");
   TrimZeroFill(expected);
   EXPECT_EQ(ReplyToRequest("decrypt"), "decrypted|" + expected);
@@ -76,7 +76,7 @@ TEST(Dispatch, DecryptWithoutBarOpensTheWordItself) {
 
 // Sealing then opening gives the text back at every length around the block
 // size: the zero fill of the last block never reaches the reply.
-TEST(Dispatch, OpensWhatItSealedAtEveryLength) {
+TEST(Protocol, OpensWhatItSealedAtEveryLength) {
   const std::string alphabet = "abcdefghijklmnopqrstuvwxyz0123456789|";
   for (size_t n = 0; n <= alphabet.size(); ++n) {
     const std::string text = alphabet.substr(0, n);
@@ -91,7 +91,7 @@ TEST(Dispatch, OpensWhatItSealedAtEveryLength) {
 // A zero byte inside a text is data: it comes back with everything after it.
 // Zero bytes at the very end cannot be told from the last block's zero fill,
 // which never takes the block's first byte.
-TEST(Dispatch, ZeroBytesSurviveOpeningExceptAtTheEnd) {
+TEST(Protocol, ZeroBytesSurviveOpeningExceptAtTheEnd) {
   struct Case {
     std::string text, opened;
   };
@@ -112,7 +112,7 @@ TEST(Dispatch, ZeroBytesSurviveOpeningExceptAtTheEnd) {
 }
 
 // Foreign input opens to whatever the codec makes of it, fill trimmed.
-TEST(Dispatch, DecryptRepliesWithWhateverTheCodecOpens) {
+TEST(Protocol, DecryptRepliesWithWhateverTheCodecOpens) {
   for (const std::string arg : {"abcd", "!!!!", "QUJD", "a=b=", "A"}) {
     SCOPED_TRACE(arg);
     std::string expected = Opened(arg);
