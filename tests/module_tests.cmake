@@ -1,7 +1,26 @@
 # Suites for the message protocol, the platform layer, the host, the module
 # binary and `tovik host`.
+find_package(nlohmann_json REQUIRED)
+
+# tests/protocol/corpus.tsv holds request -> reply pairs recorded with this
+# cipher key: the in-process suite, `tovik host --json` in every build tree
+# and the web element all replay it. Other keys give other sealed texts.
+set(_tovik_corpus ${PROJECT_SOURCE_DIR}/tests/protocol/corpus.tsv)
+if(TOVIK_CIPHER_KEY STREQUAL "0d79f3507d57d6df")
+  set(_tovik_corpus_applies TRUE)
+else()
+  set(_tovik_corpus_applies FALSE)
+  message(STATUS "The protocol corpus was recorded with the default cipher "
+                 "key: with this key it is not replayed")
+endif()
+
 tovik_add_test(NAME protocol_test SOURCES protocol_test.cc
-               LIBS tovik::module_code)
+               LIBS tovik::module_code tovik::host
+                    nlohmann_json::nlohmann_json)
+if(_tovik_corpus_applies)
+  target_compile_definitions(protocol_test PRIVATE
+    TOVIK_PROTOCOL_CORPUS="${_tovik_corpus}")
+endif()
 tovik_add_test(NAME host_test SOURCES host_test.cc
                LIBS tovik::host tovik::module_code)
 tovik_add_test(NAME module_oom_test SOURCES module_oom_test.cc
@@ -29,6 +48,12 @@ foreach(case plain one_line_each json json_escapes missing_module bad_option)
                    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/host_command_test
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/host_command_test.cmake)
 endforeach()
+if(_tovik_corpus_applies)
+  add_test(NAME TovikHost.protocol_corpus
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/protocol/replay
+                   ${_tovik_corpus} ${CMAKE_CROSSCOMPILING_EMULATOR}
+                   $<TARGET_FILE:tovik>)
+endif()
 
 if(NOT EMSCRIPTEN)
   # A CMake list would split the definition: the emulator goes in as words.
