@@ -41,29 +41,22 @@ endif()
 
 # `tovik host` as a process. Paths come from the build, and a cross build's
 # emulator runs the program, so the same cases run everywhere.
+tovik_command_line(_tovik_line tovik)
 foreach(case plain one_line_each json json_escapes missing_module bad_option)
   add_test(NAME TovikHost.${case}
-           COMMAND ${CMAKE_COMMAND} -DTOVIK=$<TARGET_FILE:tovik> -DCASE=${case}
-                   "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+           COMMAND ${CMAKE_COMMAND} -DCASE=${case} "-DTOVIK=${_tovik_line}"
                    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/host_command_test
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/host_command_test.cmake)
 endforeach()
 if(_tovik_corpus_applies)
   add_test(NAME TovikHost.protocol_corpus
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/protocol/replay
-                   ${_tovik_corpus} ${CMAKE_CROSSCOMPILING_EMULATOR}
-                   $<TARGET_FILE:tovik>)
+                   ${_tovik_corpus} ${_tovik_line})
 endif()
 
 if(NOT EMSCRIPTEN)
-  # A CMake list would split the definition: the emulator goes in as words.
-  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " _tovik_emulator_words)
-  tovik_add_test(NAME host_command_stream_test
-                 SOURCES host_command_stream_test.cc)
-  target_compile_definitions(host_command_stream_test PRIVATE
-    TOVIK_PATH="$<TARGET_FILE:tovik>"
-    TOVIK_EMULATOR="${_tovik_emulator_words}")
-  add_dependencies(host_command_stream_test tovik)
+  tovik_add_command_test(NAME host_command_stream_test
+                         SOURCES host_command_stream_test.cc)
 endif()
 
 tovik_add_test(NAME utf8_test SOURCES utf8_test.cc LIBS tovik::host)
