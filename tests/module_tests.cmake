@@ -61,8 +61,7 @@ endif()
 
 tovik_add_test(NAME utf8_test SOURCES utf8_test.cc LIBS tovik::host)
 tovik_add_test(NAME var_store_test SOURCES var_store_test.cc LIBS tovik::host)
-tovik_add_test(NAME line_reader_test
-               SOURCES line_reader_test.cc ${PROJECT_SOURCE_DIR}/tools/line_reader.cc)
-target_include_directories(line_reader_test PRIVATE ${PROJECT_SOURCE_DIR})
+tovik_add_test(NAME line_reader_test SOURCES line_reader_test.cc
+               LIBS tovik::tools)
 tovik_add_test(NAME var_test SOURCES var_test.cc
                LIBS tovik::host tovik::module_code)
