@@ -13,7 +13,7 @@
 #include <tovik/sealing.h>
 #include "host/host.h"
 #include "host/static_module.h"
-#include "module/dispatch.h"
+#include "module/protocol.h"
 #include "pepper/c/pp_types.h"
 
 namespace tovik {

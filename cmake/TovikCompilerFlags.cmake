@@ -33,4 +33,19 @@ if(TOVIK_FUZZ)
                         "CXX=clang++-14 CC=clang-14) and libclang-rt-14-dev")
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link)
+  # The instrumentation calls hooks that libFuzzer defines. The fuzz targets
+  # (TOVIK_FUZZER set) link the whole of it; every other program and the
+  # module take its hooks from the variant without a main().
+  set(_tovik_hooks_file
+      libclang_rt.fuzzer_no_main-${CMAKE_SYSTEM_PROCESSOR}.a)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER}
+                          -print-file-name=${_tovik_hooks_file}
+                  OUTPUT_VARIABLE _tovik_fuzz_hooks
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT EXISTS "${_tovik_fuzz_hooks}")
+    message(FATAL_ERROR "TOVIK_FUZZ: ${CMAKE_CXX_COMPILER} has no "
+                        "${_tovik_hooks_file} (install libclang-rt-14-dev)")
+  endif()
+  target_link_libraries(tovik_flags INTERFACE
+    "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:TOVIK_FUZZER>>>:${_tovik_fuzz_hooks}>")
 endif()

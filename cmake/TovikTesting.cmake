@@ -29,3 +29,27 @@ function(tovik_add_test)
   gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST
                        DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# tovik_command_line(VAR TARGET) sets VAR to the list that runs TARGET's
+# program: behind the cross build's emulator when there is one.
+function(tovik_command_line var target)
+  set(${var} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${target}>
+      PARENT_SCOPE)
+endfunction()
+
+# tovik_add_command_test(NAME name SOURCES ... [LIBS ...] [PROGRAM target])
+# is tovik_add_test for a suite that runs a program of the build as a process
+# (tests/command_runner.h); PROGRAM defaults to the tovik command.
+function(tovik_add_command_test)
+  cmake_parse_arguments(ARG "" "NAME;PROGRAM" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_PROGRAM)
+    set(ARG_PROGRAM tovik)
+  endif()
+  tovik_add_test(NAME ${ARG_NAME} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS})
+  tovik_command_line(_line ${ARG_PROGRAM})
+  # A list would split the definition: the words go in separated by spaces.
+  list(JOIN _line " " _words)
+  target_compile_definitions(${ARG_NAME} PRIVATE
+    TOVIK_COMMAND_LINE="${_words}")
+  add_dependencies(${ARG_NAME} ${ARG_PROGRAM})
+endfunction()

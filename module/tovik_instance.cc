@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "module/dispatch.h"
+#include "module/protocol.h"
 
 CTovikInstance::CTovikInstance(PP_Instance instance) : pp::Instance(instance) {}
 

@@ -14,7 +14,7 @@ class CTovikInstance : public pp::Instance {
   ~CTovikInstance() override;
 
   // HandleMessage posts the reply to a string message (see ReplyToRequest in
-  // module/dispatch.h) and ignores every other kind of value.
+  // module/protocol.h) and ignores every other kind of value.
   void HandleMessage(const pp::Var& message) override;
 };
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/command_runner.h"
 #include "tests/hex.h"
 
 namespace tovik {
@@ -42,8 +43,9 @@ int Runs() {
 }
 
 TEST(CodecColdStart, FirstCallsOnManyThreadsAllRight) {
-  const std::string command = std::string(TOVIK_EMULATOR) + " " + TOVIK_PROBE +
-                              " " + SealedHello() + " 16";
+  std::string command;
+  for (const std::string& word : testing::CommandLine({SealedHello(), "16"}))
+    command += word + " ";
   const int runs = Runs();
   int failed_runs = 0;
   for (int run = 0; run < runs; ++run) {

@@ -3,17 +3,13 @@
 // a command fails.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <tovik/compression.h>
 #include <tovik/status.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 
+#include "tests/command_runner.h"
 #include "tests/zlib_fixtures.h"
 
 namespace tovik {
@@ -23,35 +19,11 @@ using testing::GzipMember;
 using testing::Text;
 using testing::ZlibStream;
 
-struct Finished {
-  int exit_code;
-  std::string out, err;
-};
+using testing::Finished;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-// RunTovik runs `tovik ARGS` with |input| on standard input. Test cases may
-// run as parallel processes, so the scratch files carry the process id.
+// RunTovik runs `tovik ARGS` with |input| on standard input.
 Finished RunTovik(const std::string& args, const std::string& input) {
-  static int runs = 0;
-  const std::string base = ::testing::TempDir() + "tovik_run_" +
-                           std::to_string(getpid()) + "_" +
-                           std::to_string(++runs);
-  std::ofstream(base + ".in", std::ios::binary) << input;
-  const std::string command = std::string(TOVIK_COMMAND) + " " + args + " <'" +
-                              base + ".in' >'" + base + ".out' 2>'" + base +
-                              ".err'";
-  const int raw = std::system(command.c_str());
-  Finished run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(base + ".out"),
-               ReadFile(base + ".err")};
-  for (const char* suffix : {".in", ".out", ".err"})
-    std::remove((base + suffix).c_str());
-  return run;
+  return testing::RunCommand(testing::Words(args), input);
 }
 
 TEST(CompressCommands, DeflateThenInflate) {

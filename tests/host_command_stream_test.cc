@@ -12,24 +12,12 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/command_runner.h"
 
 namespace {
 
 // A hang guard only: a reply that never comes fails instead of blocking.
 constexpr int kReplyWaitMs = 20000;
-
-// SplitWords cuts the emulator command line into its space-separated words.
-std::vector<std::string> SplitWords(const std::string& list) {
-  std::vector<std::string> items;
-  size_t start = 0;
-  while (start <= list.size()) {
-    const size_t end = std::min(list.find(' ', start), list.size());
-    if (end > start) items.push_back(list.substr(start, end - start));
-    start = end + 1;
-  }
-  return items;
-}
 
 class TovikHostProcess {
  public:
@@ -38,21 +26,14 @@ class TovikHostProcess {
     std::signal(SIGPIPE, SIG_IGN);
     int to_child[2], from_child[2];
     if (pipe(to_child) != 0 || pipe(from_child) != 0) return;
-    std::vector<std::string> args = SplitWords(TOVIK_EMULATOR);
-    args.insert(args.end(), {TOVIK_PATH, "host"});
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, to_child[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, from_child[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, to_child[1]);
     posix_spawn_file_actions_addclose(&actions, from_child[0]);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) !=
-        0)
-      pid_ = -1;
+    pid_ =
+        tovik::testing::Spawn(tovik::testing::CommandLine({"host"}), &actions);
     posix_spawn_file_actions_destroy(&actions);
     close(to_child[0]);
     close(from_child[1]);

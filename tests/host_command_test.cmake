@@ -1,10 +1,11 @@
 # Runs `tovik host` as a process, one case per CTest entry. Run with
-# -DTOVIK=<tovik> -DCASE=<name> -DWORK=<scratch dir> [-DEMULATOR=<runner>].
+# -DTOVIK=<command line> -DCASE=<name> -DWORK=<scratch dir>; the command line
+# is a list (tovik_command_line: the emulator, if any, then the program).
 
 function(run_tovik input_text)
   set(input ${WORK}/${CASE}.in)
   file(WRITE ${input} "${input_text}")
-  execute_process(COMMAND ${EMULATOR} ${TOVIK} ${ARGN}
+  execute_process(COMMAND ${TOVIK} ${ARGN}
                   INPUT_FILE ${input}
                   OUTPUT_VARIABLE out ERROR_VARIABLE err
                   RESULT_VARIABLE status)

@@ -1,7 +1,26 @@
 # Suites for the message protocol, the platform layer, the host, the module
 # binary and `tovik host`.
-tovik_add_test(NAME dispatch_test SOURCES dispatch_test.cc
-               LIBS tovik::module_code)
+find_package(nlohmann_json REQUIRED)
+
+# tests/protocol/corpus.tsv holds request -> reply pairs recorded with this
+# cipher key: the in-process suite, `tovik host --json` in every build tree
+# and the web element all replay it. Other keys give other sealed texts.
+set(_tovik_corpus ${PROJECT_SOURCE_DIR}/tests/protocol/corpus.tsv)
+if(TOVIK_CIPHER_KEY STREQUAL "0d79f3507d57d6df")
+  set(_tovik_corpus_applies TRUE)
+else()
+  set(_tovik_corpus_applies FALSE)
+  message(STATUS "The protocol corpus was recorded with the default cipher "
+                 "key: with this key it is not replayed")
+endif()
+
+tovik_add_test(NAME protocol_test SOURCES protocol_test.cc
+               LIBS tovik::module_code tovik::host
+                    nlohmann_json::nlohmann_json)
+if(_tovik_corpus_applies)
+  target_compile_definitions(protocol_test PRIVATE
+    TOVIK_PROTOCOL_CORPUS="${_tovik_corpus}")
+endif()
 tovik_add_test(NAME host_test SOURCES host_test.cc
                LIBS tovik::host tovik::module_code)
 tovik_add_test(NAME module_oom_test SOURCES module_oom_test.cc
@@ -22,29 +41,27 @@ endif()
 
 # `tovik host` as a process. Paths come from the build, and a cross build's
 # emulator runs the program, so the same cases run everywhere.
+tovik_command_line(_tovik_line tovik)
 foreach(case plain one_line_each json json_escapes missing_module bad_option)
   add_test(NAME TovikHost.${case}
-           COMMAND ${CMAKE_COMMAND} -DTOVIK=$<TARGET_FILE:tovik> -DCASE=${case}
-                   "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+           COMMAND ${CMAKE_COMMAND} -DCASE=${case} "-DTOVIK=${_tovik_line}"
                    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/host_command_test
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/host_command_test.cmake)
 endforeach()
+if(_tovik_corpus_applies)
+  add_test(NAME TovikHost.protocol_corpus
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/protocol/replay
+                   ${_tovik_corpus} ${_tovik_line})
+endif()
 
 if(NOT EMSCRIPTEN)
-  # A CMake list would split the definition: the emulator goes in as words.
-  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " _tovik_emulator_words)
-  tovik_add_test(NAME host_command_stream_test
-                 SOURCES host_command_stream_test.cc)
-  target_compile_definitions(host_command_stream_test PRIVATE
-    TOVIK_PATH="$<TARGET_FILE:tovik>"
-    TOVIK_EMULATOR="${_tovik_emulator_words}")
-  add_dependencies(host_command_stream_test tovik)
+  tovik_add_command_test(NAME host_command_stream_test
+                         SOURCES host_command_stream_test.cc)
 endif()
 
 tovik_add_test(NAME utf8_test SOURCES utf8_test.cc LIBS tovik::host)
 tovik_add_test(NAME var_store_test SOURCES var_store_test.cc LIBS tovik::host)
-tovik_add_test(NAME line_reader_test
-               SOURCES line_reader_test.cc ${PROJECT_SOURCE_DIR}/tools/line_reader.cc)
-target_include_directories(line_reader_test PRIVATE ${PROJECT_SOURCE_DIR})
+tovik_add_test(NAME line_reader_test SOURCES line_reader_test.cc
+               LIBS tovik::tools)
 tovik_add_test(NAME var_test SOURCES var_test.cc
                LIBS tovik::host tovik::module_code)

@@ -9,8 +9,6 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(TOVIK_TARGET_TRIPLET arm-linux-gnueabihf)
 set(CMAKE_LIBRARY_ARCHITECTURE arm-linux-gnueabihf)
-set(TOVIK_MODULE_OUTPUT_NAME tovik_arm CACHE STRING
-    "File name of the module binary, without prefix or suffix")
 
 # The sysroot holds the ARM loader and C++ runtime of the cross toolchain;
 # multiarch libraries under /usr/lib/arm-linux-gnueabihf are found as well.

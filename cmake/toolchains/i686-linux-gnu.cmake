@@ -8,7 +8,5 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(TOVIK_TARGET_TRIPLET i686-linux-gnu)
 set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
-set(TOVIK_MODULE_OUTPUT_NAME tovik_x86_32 CACHE STRING
-    "File name of the module binary, without prefix or suffix")
 
 include(${CMAKE_CURRENT_LIST_DIR}/TovikCrossCommon.cmake)

@@ -5,7 +5,7 @@
 
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { it } from 'node:test';
 import { useBrowser } from './harness.mjs';
 
@@ -54,29 +54,22 @@ const texts = [
   mixedText(333, 11),
 ];
 
-const protocolRows = [
-  'getip', 'getip|anything', 'GETIP', ' getip', 'getip ', '|', '', 'hello', 'encrypt|',
-  'decrypt|', 'encrypt', 'decrypt', 'getip\0|x', 'encrypt\0|x', 'Encrypt|x',
-  // Malformed sealed texts.
-  'decrypt|AAAAAAAAAAA=', 'decrypt|////////////', 'decrypt|not base64 at all!', 'decrypt|=',
-];
-
-// Texts that are not UTF-8 cannot be posted from a page, but their sealed
-// forms can: opening them gives replies that are not UTF-8.
-function sealedNonUtf8() {
-  return [Buffer.from([0x6f, 0x6b, 0xff, 0x80]), Buffer.from([0xc3]), Buffer.from('é\0\xed\xa0\x80', 'latin1')]
-    .map((bytes) => {
-      const run = spawnSync(native, ['seal'], { input: bytes, encoding: 'utf8' });
-      assert.equal(run.status, 0, `tovik seal failed: ${run.stderr}`);
-      return `decrypt|${run.stdout.trim()}`;
-    });
-}
+// The protocol corpus shared with the native suites: one request a line as
+// JSON, then a tab and the recorded reply (null where it is not UTF-8). Values
+// that are not strings get no reply and cannot be posted as a request here.
+const protocolRows = readFileSync(new URL('../../tests/protocol/corpus.tsv', import.meta.url), 'utf8')
+  .split('\n')
+  .filter((line) => line.includes('\t'))
+  .map((line) => line.split('\t').map((field) => JSON.parse(field)));
 
 it('replies exactly as the native host does, round trips included', async () => {
   assert.ok(native && existsSync(native), `set TOVIK_NATIVE to the native tovik (got ${native})`);
-  const first = [...protocolRows, ...sealedNonUtf8(), ...texts.map((t) => `encrypt|${t}`)];
+  const first = [...protocolRows.map(([request]) => request), ...texts.map((t) => `encrypt|${t}`)];
   const firstNative = nativeReplies(first);
   assert.equal(firstNative.length, first.length);
+  // The native host gives the recorded replies; the page must give the same.
+  protocolRows.forEach(([request, reply], i) =>
+    assert.equal(firstNative[i], reply, `corpus request ${JSON.stringify(request).slice(0, 80)}`));
   // Open every sealed reply again: zero bytes, astral characters and long
   // texts come back through the whole path.
   const second = firstNative
@@ -93,8 +86,8 @@ it('replies exactly as the native host does, round trips included', async () => 
 
   // The corpus reaches the cases it is meant to reach.
   const opened = expected.slice(first.length);
-  assert.ok(expected.slice(protocolRows.length, protocolRows.length + 3).every((r) => r === null),
-    'replies that are not UTF-8 arrive as null');
+  assert.ok(protocolRows.filter(([request, reply]) => reply === null && request.startsWith('decrypt|')).length >= 3,
+    'the corpus holds replies that are not UTF-8, which arrive as null');
   assert.ok(opened.includes('decrypted|a\0b'), 'zero bytes inside a reply are kept');
   assert.ok(opened.includes('decrypted|𝄞 music 🜁 alchemy 😀'));
   assert.ok(opened.includes(`decrypted|${'x'.repeat(100000)}`));

@@ -1,6 +1,6 @@
-// dispatch.cc -- parsing a request and running its command.
+// protocol.cc -- parsing a request and running its command.
 
-#include "module/dispatch.h"
+#include "module/protocol.h"
 
 #include <string_view>
 #include <utility>

@@ -1,13 +1,16 @@
 // The message protocol without a host: framing of requests, the command
 // words, and what each command replies.
 
-#include "module/dispatch.h"
+#include "module/protocol.h"
 
 #include <gtest/gtest.h>
+#include <tovik/sealing.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 
-#include <tovik/sealing.h>
+#include "host/utf8.h"
 #include "tests/hex.h"
 
 namespace tovik {
@@ -15,60 +18,43 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string Sealed(std::string text) {
-  std::string out;
-  EncryptText(text, out);
-  return out;
-}
-
 std::string Opened(const std::string& sealed) {
   std::string out;
   DecryptText(sealed, out);
   return out;
 }
 
-TEST(Dispatch, RequestToReply) {
-  struct Case {
-    std::string request, reply;
-  };
-  const Case cases[] = {
-      {"getip", "locip|127.0.0.1"},
-      {"getip|", "locip|127.0.0.1"},
-      {"getip|anything|at all", "locip|127.0.0.1"},
-      // The command is compared whole, byte for byte.
-      {"GETIP", "unknown cmd"},
-      {"Encrypt|x", "unknown cmd"},
-      {" getip", "unknown cmd"},
-      {"getip ", "unknown cmd"},
-      {"getip |x", "unknown cmd"},
-      {"getipx|x", "unknown cmd"},
-      {"get", "unknown cmd"},
-      {"hello|world", "unknown cmd"},
-      {"|", "unknown cmd"},
-      {"|getip", "unknown cmd"},
-      {"", "unknown cmd"},
-      {"getip\0|x"s, "unknown cmd"},
-      {"encrypt\0|x"s, "unknown cmd"},
-      // The empty argument seals and opens to nothing.
-      {"encrypt|", "encrypted|"},
-      {"decrypt|", "decrypted|"},
-      // Only the first bar splits; later ones belong to the argument.
-      {"encrypt|a|b|", "encrypted|" + Sealed("a|b|")},
-      {"encrypt||", "encrypted|" + Sealed("|")},
-      // Without a bar the argument is the command word itself.
-      {"encrypt", "encrypted|" + Sealed("encrypt")},
-      {"encrypt|hello", "encrypted|" + Sealed("hello")},
-      {"encrypt|h\xc3\xa9llo \xe2\x82\xac",
-       "encrypted|" + Sealed("h\xc3\xa9llo \xe2\x82\xac")},
-      {"encrypt|a\0b"s, "encrypted|" + Sealed("a\0b"s)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE("request " + testing::ToHex(c.request));
-    EXPECT_EQ(ReplyToRequest(c.request), c.reply);
+// Every request -> reply pair of the shared corpus (tests/protocol/), which
+// `tovik host --json` and the web element replay too. A reply recorded as
+// null is one that is not UTF-8.
+TEST(Protocol, CorpusRequestToReply) {
+#ifndef TOVIK_PROTOCOL_CORPUS
+  GTEST_SKIP() << "the corpus replies were recorded with another cipher key";
+#else
+  std::ifstream corpus(TOVIK_PROTOCOL_CORPUS);
+  ASSERT_TRUE(corpus) << "cannot read " << TOVIK_PROTOCOL_CORPUS;
+  int pairs = 0;
+  std::string line;
+  for (int number = 1; std::getline(corpus, line); ++number) {
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;  // a value that gets no reply
+    SCOPED_TRACE("corpus line " + std::to_string(number));
+    const auto request = nlohmann::json::parse(line.substr(0, tab));
+    const auto expected = nlohmann::json::parse(line.substr(tab + 1));
+    ASSERT_TRUE(request.is_string());
+    const std::string reply = ReplyToRequest(request.get<std::string>());
+    if (expected.is_null()) {
+      EXPECT_FALSE(host::IsValidUtf8(reply)) << testing::ToHex(reply);
+    } else {
+      EXPECT_EQ(reply, expected.get<std::string>());
+    }
+    ++pairs;
   }
+  EXPECT_GT(pairs, 0) << "no request -> reply pairs in the corpus";
+#endif
 }
 
-TEST(Dispatch, DecryptWithoutBarOpensTheWordItself) {
+TEST(Protocol, DecryptWithoutBarOpensTheWordItself) {
   std::string expected = Opened("decrypt");
   TrimZeroFill(expected);
   EXPECT_EQ(ReplyToRequest("decrypt"), "decrypted|" + expected);
@@ -76,7 +62,7 @@ TEST(Dispatch, DecryptWithoutBarOpensTheWordItself) {
 
 // Sealing then opening gives the text back at every length around the block
 // size: the zero fill of the last block never reaches the reply.
-TEST(Dispatch, OpensWhatItSealedAtEveryLength) {
+TEST(Protocol, OpensWhatItSealedAtEveryLength) {
   const std::string alphabet = "abcdefghijklmnopqrstuvwxyz0123456789|";
   for (size_t n = 0; n <= alphabet.size(); ++n) {
     const std::string text = alphabet.substr(0, n);
@@ -91,7 +77,7 @@ TEST(Dispatch, OpensWhatItSealedAtEveryLength) {
 // A zero byte inside a text is data: it comes back with everything after it.
 // Zero bytes at the very end cannot be told from the last block's zero fill,
 // which never takes the block's first byte.
-TEST(Dispatch, ZeroBytesSurviveOpeningExceptAtTheEnd) {
+TEST(Protocol, ZeroBytesSurviveOpeningExceptAtTheEnd) {
   struct Case {
     std::string text, opened;
   };
@@ -112,7 +98,7 @@ TEST(Dispatch, ZeroBytesSurviveOpeningExceptAtTheEnd) {
 }
 
 // Foreign input opens to whatever the codec makes of it, fill trimmed.
-TEST(Dispatch, DecryptRepliesWithWhateverTheCodecOpens) {
+TEST(Protocol, DecryptRepliesWithWhateverTheCodecOpens) {
   for (const std::string arg : {"abcd", "!!!!", "QUJD", "a=b=", "A"}) {
     SCOPED_TRACE(arg);
     std::string expected = Opened(arg);

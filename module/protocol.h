@@ -1,7 +1,7 @@
-// dispatch.h -- the page-to-module message protocol: one request in, one
+// protocol.h -- the page-to-module message protocol: one request in, one
 // reply out.
-#ifndef TOVIK_MODULE_DISPATCH_H_
-#define TOVIK_MODULE_DISPATCH_H_
+#ifndef TOVIK_MODULE_PROTOCOL_H_
+#define TOVIK_MODULE_PROTOCOL_H_
 
 #include <string>
 
@@ -28,4 +28,4 @@ std::string ReplyToRequest(std::string request);
 
 }  // namespace tovik
 
-#endif  // TOVIK_MODULE_DISPATCH_H_
+#endif  // TOVIK_MODULE_PROTOCOL_H_
