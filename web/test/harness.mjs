@@ -57,3 +57,16 @@ export function useBrowser() {
   });
   return env;
 }
+
+// A deterministic mixed text: ASCII, two- and three-byte characters, astral
+// characters (surrogate pairs in the page), bars and zero bytes.
+export function mixedText(length, seed) {
+  const pool = ['a', 'Z', ' ', '|', '\0', 'é', 'ß', 'Ж', '€', '中', '😀', '𝄞', '🜁', '\n'];
+  let x = seed;
+  let s = '';
+  while (s.length < length) {
+    x = (x * 1103515245 + 12345) % 2 ** 31;
+    s += pool[x % pool.length];
+  }
+  return s;
+}

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { it } from 'node:test';
-import { useBrowser } from './harness.mjs';
+import { mixedText, useBrowser } from './harness.mjs';
 
 const env = useBrowser();
 const native = process.env.TOVIK_NATIVE;
@@ -33,19 +33,6 @@ async function browserReplies(requests) {
   }, requests);
   await page.context().close();
   return replies;
-}
-
-// A deterministic mixed text: ASCII, two- and three-byte characters, astral
-// characters (surrogate pairs in the page), bars and zero bytes.
-function mixedText(length, seed) {
-  const pool = ['a', 'Z', ' ', '|', '\0', 'é', 'ß', 'Ж', '€', '中', '😀', '𝄞', '🜁', '\n'];
-  let x = seed;
-  let s = '';
-  while (s.length < length) {
-    x = (x * 1103515245 + 12345) % 2 ** 31;
-    s += pool[x % pool.length];
-  }
-  return s;
 }
 
 const texts = [

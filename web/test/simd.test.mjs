@@ -9,23 +9,12 @@
 
 import assert from 'node:assert/strict';
 import { it } from 'node:test';
-import { useBrowser } from './harness.mjs';
+import { mixedText, useBrowser } from './harness.mjs';
 
 const env = useBrowser();
 
-function mixedText(length, seed) {
-  const pool = ['a', 'Z', ' ', '|', '\0', 'é', '€', '中', '😀', '\n', '~', '0'];
-  let x = seed;
-  let s = '';
-  while (s.length < length) {
-    x = (x * 1103515245 + 12345) % 2 ** 31;
-    s += pool[x % pool.length];
-  }
-  return s;
-}
-
-// stray puts characters outside the alphabet into a sealed text, which the
-// lenient decoder skips: spaces, line breaks, an "=" inside.
+// stray puts characters outside the alphabet into a sealed text: the lenient
+// decoder counts each as the value 63, so both builds must agree on them.
 function stray(sealed, seed) {
   const marks = [' ', '\n', '\r\n', '\t', '*'];
   let out = '';
