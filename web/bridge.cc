@@ -16,13 +16,6 @@
 #include "host/value.h"
 #include "web/wire_value.h"
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten/emscripten.h>
-#define TOVIK_WEB_EXPORT EMSCRIPTEN_KEEPALIVE
-#else
-#define TOVIK_WEB_EXPORT
-#endif
-
 namespace tovik::web {
 namespace {
 
@@ -118,9 +111,10 @@ int Post(Bridge& bridge, int id, const uint8_t* encoded, size_t length) {
 
 using tovik::web::TheBridge;
 
+// The WebAssembly module exports these; their list is in web/CMakeLists.txt.
 extern "C" {
 
-TOVIK_WEB_EXPORT int tovik_web_create(void) {
+int tovik_web_create(void) {
   try {
     auto& bridge = TheBridge();
     auto* host = Host(bridge);
@@ -139,7 +133,7 @@ TOVIK_WEB_EXPORT int tovik_web_create(void) {
   }
 }
 
-TOVIK_WEB_EXPORT void tovik_web_destroy(int id) {
+void tovik_web_destroy(int id) {
   try {
     auto& bridge = TheBridge();
     if (bridge.pending.erase(id) == 0) return;
@@ -149,12 +143,11 @@ TOVIK_WEB_EXPORT void tovik_web_destroy(int id) {
   }
 }
 
-TOVIK_WEB_EXPORT int tovik_web_post(int id, const uint8_t* encoded,
-                                    size_t length) {
+int tovik_web_post(int id, const uint8_t* encoded, size_t length) {
   return tovik::web::Post(TheBridge(), id, encoded, length);
 }
 
-TOVIK_WEB_EXPORT int tovik_web_take_reply(int id) {
+int tovik_web_take_reply(int id) {
   try {
     auto& bridge = TheBridge();
     auto it = bridge.pending.find(id);
@@ -171,12 +164,10 @@ TOVIK_WEB_EXPORT int tovik_web_take_reply(int id) {
   }
 }
 
-TOVIK_WEB_EXPORT const char* tovik_web_reply_data(void) {
+const char* tovik_web_reply_data(void) {
   return TheBridge().taken.bytes.data();
 }
 
-TOVIK_WEB_EXPORT size_t tovik_web_reply_size(void) {
-  return TheBridge().taken.bytes.size();
-}
+size_t tovik_web_reply_size(void) { return TheBridge().taken.bytes.size(); }
 
 }  // extern "C"
