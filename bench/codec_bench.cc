@@ -10,6 +10,10 @@
 #include <benchmark/benchmark.h>
 #include <openssl/blowfish.h>
 #include <openssl/evp.h>
+#include <tovik/base64.h>
+#include <tovik/blowfish.h>
+#include <tovik/compression.h>
+#include <tovik/sealing.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -18,18 +22,15 @@
 #include <string>
 #include <vector>
 
-#include <tovik/base64.h>
-#include <tovik/blowfish.h>
-#include <tovik/compression.h>
+#include "codec/cipher_key.h"
 #include "codec/dispatch.h"
-#include <tovik/sealing.h>
 
 namespace tovik {
 namespace {
 
 constexpr size_t kSizes[] = {64, 4096, 1 << 20};
-// The default key, the same bytes on both sides so that both do equal work.
-constexpr uint8_t kKey[8] = {0x0d, 0x79, 0xf3, 0x50, 0x7d, 0x57, 0xd6, 0xdf};
+// The built-in key, the same bytes on both sides so that both do equal work.
+constexpr uint8_t kKey[8] = {TOVIK_CIPHER_KEY_BYTES};
 
 std::string RandomBytes(size_t n) {
   std::mt19937 rng(static_cast<unsigned>(n));

@@ -1,5 +1,5 @@
 # The cipher key is a build setting: 16 hex digits, turned into a generated
-# header of eight byte constants that only the cipher's source includes.
+# header of eight byte constants for the cipher (and the benchmark).
 set(TOVIK_CIPHER_KEY "0d79f3507d57d6df" CACHE STRING
     "Built-in cipher key: 16 hexadecimal digits (8 bytes)")
 

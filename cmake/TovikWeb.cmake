@@ -2,3 +2,36 @@
 # must agree on exception catching, so it is set here for all of them.
 add_compile_options(-sDISABLE_EXCEPTION_CATCHING=0)
 add_link_options(-sDISABLE_EXCEPTION_CATCHING=0)
+
+# tovik_add_wasm_module(<target> LOADER <name> ENVIRONMENT <list>
+#   MAXIMUM_MEMORY <bytes> [OUTPUT_NAME <name>] LINK <targets...>
+#   EXPORTS <C functions...>)
+# links a WebAssembly module with an ES module loader (<name>.mjs and .wasm
+# in bin/) whose factory is called <LOADER>. EXPORTS is the one list of the
+# C functions the JavaScript side calls; the allocator comes with every
+# module, since the JavaScript side passes its bytes through it.
+function(tovik_add_wasm_module target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg ""
+    "LOADER;ENVIRONMENT;MAXIMUM_MEMORY;OUTPUT_NAME" "LINK;EXPORTS")
+  add_executable(${target})
+  if(NOT arg_OUTPUT_NAME)
+    set(arg_OUTPUT_NAME ${target})
+  endif()
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME ${arg_OUTPUT_NAME}
+    SUFFIX .mjs
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  target_link_libraries(${target} PRIVATE ${arg_LINK} tovik::flags)
+  set(exports _malloc _free)
+  foreach(name IN LISTS arg_EXPORTS)
+    list(APPEND exports _${name})
+  endforeach()
+  list(JOIN exports "," exports)
+  target_link_options(${target} PRIVATE
+    --no-entry
+    -sMODULARIZE -sEXPORT_ES6 -sEXPORT_NAME=${arg_LOADER}
+    -sENVIRONMENT=${arg_ENVIRONMENT}
+    -sALLOW_MEMORY_GROWTH -sMAXIMUM_MEMORY=${arg_MAXIMUM_MEMORY}
+    -sEXPORTED_FUNCTIONS=${exports}
+    -sEXPORTED_RUNTIME_METHODS=HEAPU8)
+endfunction()

@@ -1,12 +1,12 @@
 // base64.cc -- Base64 encoding and lenient decoding.
 
 #include <tovik/base64.h>
+#include <tovik/status.h>
 
 #include <array>
 
 #include "codec/base64_internal.h"
 #include "codec/dispatch.h"
-#include <tovik/status.h>
 
 namespace tovik {
 

@@ -5,15 +5,13 @@
 
 #include "codec/base64_internal.h"
 
-#define TOVIK_TARGET __attribute__((target("avx2")))
-
 namespace tovik::internal {
 namespace {
 
 // Spreads each 3 bytes into four 6-bit values, one per byte: the byte
 // shuffle places the 3 bytes of a group as b1 b0 b2 b1 (little-endian 16-bit
 // halves), then one multiply per half moves each value into its own byte.
-TOVIK_TARGET inline __m256i SplitGroups(__m256i in) {
+TOVIK_TARGET_AVX2 inline __m256i SplitGroups(__m256i in) {
   const __m256i order =
       _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10, 1, 0,
                        2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10);
@@ -29,7 +27,7 @@ TOVIK_TARGET inline __m256i SplitGroups(__m256i in) {
 
 // Turns 6-bit values into digits by adding an offset that depends on the
 // range the value falls in: A-Z, a-z, 0-9, "+" or "/".
-TOVIK_TARGET inline __m256i ToDigits(__m256i values) {
+TOVIK_TARGET_AVX2 inline __m256i ToDigits(__m256i values) {
   const __m256i offsets = _mm256_setr_epi8(
       'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
       '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0,
@@ -46,7 +44,7 @@ TOVIK_TARGET inline __m256i ToDigits(__m256i values) {
 // of them are digits. Each character is classified by its two nibbles: a bit
 // set in both tables marks a character outside the alphabet, "=" included,
 // and every byte from 128 up.
-TOVIK_TARGET inline __m256i FromDigits(__m256i in, bool& plain) {
+TOVIK_TARGET_AVX2 inline __m256i FromDigits(__m256i in, bool& plain) {
   const __m256i by_low = _mm256_setr_epi8(
       0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1a,
       0x1b, 0x1b, 0x1b, 0x1a, 0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
@@ -72,7 +70,7 @@ TOVIK_TARGET inline __m256i FromDigits(__m256i in, bool& plain) {
 
 // Packs four 6-bit values per 32-bit word into 3 bytes, 24 bytes in all, at
 // the low end of the result.
-TOVIK_TARGET inline __m256i JoinGroups(__m256i values) {
+TOVIK_TARGET_AVX2 inline __m256i JoinGroups(__m256i values) {
   const __m256i pairs =
       _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
   const __m256i words = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
@@ -85,7 +83,8 @@ TOVIK_TARGET inline __m256i JoinGroups(__m256i values) {
 
 }  // namespace
 
-TOVIK_TARGET size_t Base64EncodeAvx2(const uint8_t* in, size_t n, char* out) {
+TOVIK_TARGET_AVX2 size_t Base64EncodeAvx2(const uint8_t* in, size_t n,
+                                          char* out) {
   size_t i = 0, o = 0;
   // Each step reads 16 bytes at i and at i + 12 (12 of each used).
   for (; n - i >= 28; i += 24, o += 32) {
@@ -99,7 +98,8 @@ TOVIK_TARGET size_t Base64EncodeAvx2(const uint8_t* in, size_t n, char* out) {
   return o + Base64EncodeWide(in + i, n - i, out + o);
 }
 
-TOVIK_TARGET size_t Base64DecodeAvx2(const char* in, size_t m, uint8_t* out) {
+TOVIK_TARGET_AVX2 size_t Base64DecodeAvx2(const char* in, size_t m,
+                                          uint8_t* out) {
   uint8_t* const start = out;
   size_t i = 0;
   // A step reads 32 characters and stores 32 bytes, 24 of them meant; the

@@ -7,27 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "codec/paths.h"
+
 namespace tovik::internal {
-
-// The pointer-and-length forms of Base64Encode and Base64Decode, one per
-// codec path (see codec/dispatch.h for their contract). The portable pair is
-// the reference; the others give the same results faster.
-size_t Base64EncodePortable(const uint8_t* in, size_t n, char* out);
-size_t Base64DecodePortable(const char* in, size_t m, uint8_t* out);
-
-// Plain C++ for every target: two characters per table read when encoding;
-// groups of plain digits decoded with one check when decoding.
-size_t Base64EncodeWide(const uint8_t* in, size_t n, char* out);
-size_t Base64DecodeWide(const char* in, size_t m, uint8_t* out);
-
-// x86 (64-bit and 32-bit) only, for CPUs with AVX2: 24 bytes or 32 characters
-// per step.
-size_t Base64EncodeAvx2(const uint8_t* in, size_t n, char* out);
-size_t Base64DecodeAvx2(const char* in, size_t m, uint8_t* out);
-
-// WebAssembly SIMD128 builds only: 12 bytes or 16 characters per step.
-size_t Base64EncodeSimd128(const uint8_t* in, size_t n, char* out);
-size_t Base64DecodeSimd128(const char* in, size_t m, uint8_t* out);
 
 // kBase64Stray marks, in the word tables below, a character that is not one
 // of the 64 digits ("=" and every other byte).

@@ -190,15 +190,14 @@ void RoundKeys(const BlowfishContext& context, int32_t mode, uint32_t p[18]) {
     p[i] = context.P[mode == kBlowfishEncipher ? i : 17 - i];
 }
 
-void BlowfishCryptBlocksInterleaved(const BlowfishContext& context,
-                                    uint8_t* data, size_t blocks,
-                                    int32_t mode) {
+void BlowfishCryptBlocksWide(const BlowfishContext& context, uint8_t* data,
+                             size_t blocks, int32_t mode) {
   if (mode != kBlowfishEncipher && mode != kBlowfishDecipher) return;
   uint32_t p[18];
   RoundKeys(context, mode, p);
-  for (; blocks >= kInterleavedLanes; blocks -= kInterleavedLanes) {
-    CryptLanes<kInterleavedLanes>(context, p, data);
-    data += 8 * kInterleavedLanes;
+  for (; blocks >= kWideLanes; blocks -= kWideLanes) {
+    CryptLanes<kWideLanes>(context, p, data);
+    data += 8 * kWideLanes;
   }
   for (; blocks > 0; --blocks, data += 8) CryptLanes<1>(context, p, data);
 }

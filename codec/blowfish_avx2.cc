@@ -5,8 +5,6 @@
 
 #include "codec/blowfish_internal.h"
 
-#define TOVIK_TARGET __attribute__((target("avx2")))
-
 namespace tovik::internal {
 namespace {
 
@@ -14,11 +12,11 @@ namespace {
 // independent groups hide it.
 constexpr int kGroups = 4;
 
-TOVIK_TARGET inline __m256i Gather(const uint32_t* box, __m256i index) {
+TOVIK_TARGET_AVX2 inline __m256i Gather(const uint32_t* box, __m256i index) {
   return _mm256_i32gather_epi32(reinterpret_cast<const int*>(box), index, 4);
 }
 
-TOVIK_TARGET inline __m256i F(const BlowfishContext& c, __m256i x) {
+TOVIK_TARGET_AVX2 inline __m256i F(const BlowfishContext& c, __m256i x) {
   const __m256i byte = _mm256_set1_epi32(0xff);
   const __m256i s0 = Gather(c.S[0], _mm256_srli_epi32(x, 24));
   const __m256i s1 =
@@ -30,15 +28,15 @@ TOVIK_TARGET inline __m256i F(const BlowfishContext& c, __m256i x) {
 }
 
 // Byte order within each 32-bit word: the halves are big-endian.
-TOVIK_TARGET inline __m256i SwapBytes(__m256i v) {
+TOVIK_TARGET_AVX2 inline __m256i SwapBytes(__m256i v) {
   const __m256i order =
       _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3,
                        2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
   return _mm256_shuffle_epi8(v, order);
 }
 
-TOVIK_TARGET void CryptGroups(const BlowfishContext& c, const uint32_t* p,
-                              uint8_t* data) {
+TOVIK_TARGET_AVX2 void CryptGroups(const BlowfishContext& c, const uint32_t* p,
+                                   uint8_t* data) {
   // Each load holds four blocks, L R L R ...; this order puts their four left
   // halves in the low lane and their right halves in the high one.
   const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
@@ -77,18 +75,18 @@ TOVIK_TARGET void CryptGroups(const BlowfishContext& c, const uint32_t* p,
   }
 }
 
+constexpr size_t kStep = 8 * kGroups;
+
+TOVIK_TARGET_AVX2 void CryptRuns(const BlowfishContext& c, const uint32_t* p,
+                                 uint8_t* data, size_t runs) {
+  for (; runs > 0; --runs, data += 8 * kStep) CryptGroups(c, p, data);
+}
+
 }  // namespace
 
-TOVIK_TARGET void BlowfishCryptBlocksAvx2(const BlowfishContext& context,
-                                          uint8_t* data, size_t blocks,
-                                          int32_t mode) {
-  if (mode != kBlowfishEncipher && mode != kBlowfishDecipher) return;
-  uint32_t p[18];
-  RoundKeys(context, mode, p);
-  constexpr size_t kStep = 8 * kGroups;
-  for (; blocks >= kStep; blocks -= kStep, data += 8 * kStep)
-    CryptGroups(context, p, data);
-  BlowfishCryptBlocksInterleaved(context, data, blocks, mode);
+void BlowfishCryptBlocksAvx2(const BlowfishContext& context, uint8_t* data,
+                             size_t blocks, int32_t mode) {
+  BlowfishCryptBlocksInRuns<kStep, CryptRuns>(context, data, blocks, mode);
 }
 
 }  // namespace tovik::internal

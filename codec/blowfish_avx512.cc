@@ -11,8 +11,6 @@
 
 #include "codec/blowfish_internal.h"
 
-#define TOVIK_TARGET __attribute__((target("avx512f,avx512bw")))
-
 namespace tovik::internal {
 namespace {
 
@@ -20,7 +18,7 @@ namespace {
 // independent groups hide it.
 constexpr int kGroups = 2;
 
-TOVIK_TARGET inline __m512i F(const BlowfishContext& c, __m512i x) {
+TOVIK_TARGET_AVX512 inline __m512i F(const BlowfishContext& c, __m512i x) {
   const __m512i byte = _mm512_set1_epi32(0xff);
   const __m512i a = _mm512_srli_epi32(x, 24);
   const __m512i b = _mm512_and_si512(_mm512_srli_epi32(x, 16), byte);
@@ -34,14 +32,14 @@ TOVIK_TARGET inline __m512i F(const BlowfishContext& c, __m512i x) {
 }
 
 // Byte order within each 32-bit word: the halves are big-endian.
-TOVIK_TARGET inline __m512i SwapBytes(__m512i v) {
+TOVIK_TARGET_AVX512 inline __m512i SwapBytes(__m512i v) {
   const __m512i order = _mm512_broadcast_i32x4(
       _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12));
   return _mm512_shuffle_epi8(v, order);
 }
 
-TOVIK_TARGET void CryptGroups(const BlowfishContext& c, const uint32_t* p,
-                              uint8_t* data) {
+TOVIK_TARGET_AVX512 void CryptGroups(const BlowfishContext& c,
+                                     const uint32_t* p, uint8_t* data) {
   const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20,
                                           22, 24, 26, 28, 30);
   const __m512i odds = _mm512_add_epi32(evens, _mm512_set1_epi32(1));
@@ -77,18 +75,18 @@ TOVIK_TARGET void CryptGroups(const BlowfishContext& c, const uint32_t* p,
   }
 }
 
+constexpr size_t kStep = 16 * kGroups;
+
+TOVIK_TARGET_AVX512 void CryptRuns(const BlowfishContext& c, const uint32_t* p,
+                                   uint8_t* data, size_t runs) {
+  for (; runs > 0; --runs, data += 8 * kStep) CryptGroups(c, p, data);
+}
+
 }  // namespace
 
-TOVIK_TARGET void BlowfishCryptBlocksAvx512(const BlowfishContext& context,
-                                            uint8_t* data, size_t blocks,
-                                            int32_t mode) {
-  if (mode != kBlowfishEncipher && mode != kBlowfishDecipher) return;
-  uint32_t p[18];
-  RoundKeys(context, mode, p);
-  constexpr size_t kStep = 16 * kGroups;
-  for (; blocks >= kStep; blocks -= kStep, data += 8 * kStep)
-    CryptGroups(context, p, data);
-  BlowfishCryptBlocksInterleaved(context, data, blocks, mode);
+void BlowfishCryptBlocksAvx512(const BlowfishContext& context, uint8_t* data,
+                               size_t blocks, int32_t mode) {
+  BlowfishCryptBlocksInRuns<kStep, CryptRuns>(context, data, blocks, mode);
 }
 
 }  // namespace tovik::internal

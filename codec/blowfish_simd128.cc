@@ -89,22 +89,23 @@ void CryptGroups(const Boxes& boxes, const uint32_t* p, uint8_t* data) {
   }
 }
 
-}  // namespace
+constexpr size_t kStep = 4 * kGroups;
 
-void BlowfishCryptBlocksSimd128(const BlowfishContext& context, uint8_t* data,
-                                size_t blocks, int32_t mode) {
-  if (mode != kBlowfishEncipher && mode != kBlowfishDecipher) return;
-  uint32_t p[18];
-  RoundKeys(context, mode, p);
+void CryptRuns(const BlowfishContext& context, const uint32_t* p, uint8_t* data,
+               size_t runs) {
   Boxes boxes;
   for (int k = 0; k < 4; ++k) {
     boxes.base[k] = wasm_i32x4_splat(
         static_cast<int32_t>(reinterpret_cast<uintptr_t>(context.S[k])));
   }
-  constexpr size_t kStep = 4 * kGroups;
-  for (; blocks >= kStep; blocks -= kStep, data += 8 * kStep)
-    CryptGroups(boxes, p, data);
-  BlowfishCryptBlocksInterleaved(context, data, blocks, mode);
+  for (; runs > 0; --runs, data += 8 * kStep) CryptGroups(boxes, p, data);
+}
+
+}  // namespace
+
+void BlowfishCryptBlocksSimd128(const BlowfishContext& context, uint8_t* data,
+                                size_t blocks, int32_t mode) {
+  BlowfishCryptBlocksInRuns<kStep, CryptRuns>(context, data, blocks, mode);
 }
 
 }  // namespace tovik::internal

@@ -5,16 +5,15 @@
 #include <atomic>
 #include <vector>
 
-#include "codec/base64_internal.h"
-#include "codec/blowfish_internal.h"
+#include "codec/paths.h"
 
 namespace tovik::internal {
 namespace {
 
 constexpr CodecPath kPortable = {"portable", BlowfishCryptBlocksPortable,
                                  Base64EncodePortable, Base64DecodePortable};
-constexpr CodecPath kWide = {"wide", BlowfishCryptBlocksInterleaved,
-                             Base64EncodeWide, Base64DecodeWide};
+constexpr CodecPath kWide = {"wide", BlowfishCryptBlocksWide, Base64EncodeWide,
+                             Base64DecodeWide};
 #if defined(TOVIK_CODEC_X86_SIMD) && (defined(__x86_64__) || defined(__i386__))
 constexpr CodecPath kAvx2 = {"avx2", BlowfishCryptBlocksAvx2, Base64EncodeAvx2,
                              Base64DecodeAvx2};

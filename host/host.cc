@@ -247,6 +247,18 @@ std::vector<Value> Host::TakeReplies(PP_Instance instance) {
   return replies;
 }
 
+bool Host::TakeReply(PP_Instance instance, Value& reply) {
+  auto it = replies_.find(instance);
+  if (it == replies_.end() || it->second.empty()) return false;
+  reply = TakeValue(it->second.front());
+  it->second.erase(it->second.begin());
+  if (it->second.empty() &&
+      std::find(live_instances_.begin(), live_instances_.end(), instance) ==
+          live_instances_.end())
+    replies_.erase(it);
+  return true;
+}
+
 int64_t Host::live_var_refs() const {
   return vars_->live_refs() - held_replies_;
 }

@@ -87,6 +87,10 @@ class Host {
   // are held as the module posted them until taken, so their bytes move out
   // here without another copy.
   std::vector<Value> TakeReplies(PP_Instance instance);
+  // TakeReply moves the oldest reply of |instance| not yet taken into
+  // |reply| and returns true, or returns false when there is none; the same
+  // queue as TakeReplies, one reply at a time.
+  bool TakeReply(PP_Instance instance, Value& reply);
 
   // live_var_refs counts the references to host-held values still
   // outstanding, besides the replies not yet taken; after every call into the

@@ -63,6 +63,19 @@ TEST(Host, EachStringGetsOneReplyInOrder) {
   m.host.Post(m.element, Value::String("encrypt|"));
   EXPECT_EQ(m.host.TakeReplies(m.element),
             Strings({"locip|127.0.0.1", "unknown cmd", "encrypted|"}));
+
+  // One at a time from the same queue, oldest first, until it is empty.
+  m.host.Post(m.element, Value::String("getip"));
+  m.host.Post(m.element, Value::String("nope"));
+  m.host.Post(m.element, Value::String("encrypt|"));
+  Value reply;
+  ASSERT_TRUE(m.host.TakeReply(m.element, reply));
+  EXPECT_EQ(reply, Value::String("locip|127.0.0.1"));
+  ASSERT_TRUE(m.host.TakeReply(m.element, reply));
+  EXPECT_EQ(reply, Value::String("unknown cmd"));
+  EXPECT_EQ(m.host.TakeReplies(m.element), Strings({"encrypted|"}));
+  EXPECT_FALSE(m.host.TakeReply(m.element, reply));
+  EXPECT_FALSE(m.host.TakeReply(m.element + 100, reply));
 }
 
 // The reply travels with its length: a zero byte inside the opened text

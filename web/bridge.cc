@@ -3,11 +3,10 @@
 
 #include "web/bridge.h"
 
-#include <deque>
 #include <exception>
-#include <map>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -16,22 +15,16 @@
 #include "host/value.h"
 #include "web/wire_value.h"
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten/emscripten.h>
-#define TOVIK_WEB_EXPORT EMSCRIPTEN_KEEPALIVE
-#else
-#define TOVIK_WEB_EXPORT
-#endif
-
 namespace tovik::web {
 namespace {
 
-// Bridge is the one host of the page's worker and the replies its instances
-// have posted but the worker has not taken yet.
+// Bridge is the one host of the page's worker, the instances the worker
+// created, and the reply it took last. Replies not yet taken wait in the
+// host's queue.
 struct Bridge {
   std::unique_ptr<host::Host> host;
   bool started = false;
-  std::map<PP_Instance, std::deque<host::Value>> pending;
+  std::set<PP_Instance> instances;
   host::Value taken;
 };
 
@@ -81,36 +74,21 @@ host::Value ToHostValue(WireValue& v) {
   return host::Value::Undefined();
 }
 
-// MoveReplies queues what |instance| has posted so far.
-void MoveReplies(Bridge& bridge, PP_Instance instance,
-                 std::deque<host::Value>& queue) {
-  for (auto& reply : bridge.host->TakeReplies(instance))
-    queue.push_back(std::move(reply));
-}
-
 int Post(Bridge& bridge, int id, const uint8_t* encoded, size_t length) {
-  auto it = bridge.pending.find(id);
-  if (it == bridge.pending.end()) return TOVIK_WEB_REFUSED;
-  int result = TOVIK_WEB_POSTED;
+  if (!bridge.instances.contains(id)) return TOVIK_WEB_REFUSED;
+  // A reply the module posted before it failed stays in the host's queue:
+  // it is still its answer.
   try {
     auto value =
         DecodeWireValue({reinterpret_cast<const char*>(encoded), length});
     if (!value) return TOVIK_WEB_REFUSED;
     if (!bridge.host->Post(id, ToHostValue(*value))) return TOVIK_WEB_REFUSED;
   } catch (const std::bad_alloc&) {
-    result = TOVIK_WEB_OUT_OF_MEMORY;
+    return TOVIK_WEB_OUT_OF_MEMORY;
   } catch (...) {
-    result = TOVIK_WEB_FAILED;
+    return TOVIK_WEB_FAILED;
   }
-  // A reply the module posted before it failed is still its answer.
-  try {
-    MoveReplies(bridge, id, it->second);
-  } catch (const std::bad_alloc&) {
-    result = TOVIK_WEB_OUT_OF_MEMORY;
-  } catch (...) {
-    result = TOVIK_WEB_FAILED;
-  }
-  return result;
+  return TOVIK_WEB_POSTED;
 }
 
 }  // namespace
@@ -118,9 +96,10 @@ int Post(Bridge& bridge, int id, const uint8_t* encoded, size_t length) {
 
 using tovik::web::TheBridge;
 
+// The WebAssembly module exports these; their list is in web/CMakeLists.txt.
 extern "C" {
 
-TOVIK_WEB_EXPORT int tovik_web_create(void) {
+int tovik_web_create(void) {
   try {
     auto& bridge = TheBridge();
     auto* host = Host(bridge);
@@ -128,7 +107,7 @@ TOVIK_WEB_EXPORT int tovik_web_create(void) {
     const PP_Instance instance = host->CreateInstance();
     if (instance == 0) return 0;
     try {
-      bridge.pending[instance];
+      bridge.instances.insert(instance);
     } catch (...) {
       host->DestroyInstance(instance);
       throw;
@@ -139,28 +118,28 @@ TOVIK_WEB_EXPORT int tovik_web_create(void) {
   }
 }
 
-TOVIK_WEB_EXPORT void tovik_web_destroy(int id) {
+void tovik_web_destroy(int id) {
   try {
     auto& bridge = TheBridge();
-    if (bridge.pending.erase(id) == 0) return;
+    if (bridge.instances.erase(id) == 0) return;
     bridge.host->DestroyInstance(id);
+    // Replies nobody will take are released with the instance.
+    bridge.host->TakeReplies(id);
   } catch (...) {
     // The instance is forgotten either way; nothing is left to report to.
   }
 }
 
-TOVIK_WEB_EXPORT int tovik_web_post(int id, const uint8_t* encoded,
-                                    size_t length) {
+int tovik_web_post(int id, const uint8_t* encoded, size_t length) {
   return tovik::web::Post(TheBridge(), id, encoded, length);
 }
 
-TOVIK_WEB_EXPORT int tovik_web_take_reply(int id) {
+int tovik_web_take_reply(int id) {
   try {
     auto& bridge = TheBridge();
-    auto it = bridge.pending.find(id);
-    if (it == bridge.pending.end() || it->second.empty()) return -1;
-    bridge.taken = std::move(it->second.front());
-    it->second.pop_front();
+    if (!bridge.instances.contains(id) ||
+        !bridge.host->TakeReply(id, bridge.taken))
+      return -1;
     // The module posts strings only; the host makes one that is not UTF-8
     // null, as the page receives it.
     if (bridge.taken.is_string()) return 1;
@@ -171,12 +150,10 @@ TOVIK_WEB_EXPORT int tovik_web_take_reply(int id) {
   }
 }
 
-TOVIK_WEB_EXPORT const char* tovik_web_reply_data(void) {
+const char* tovik_web_reply_data(void) {
   return TheBridge().taken.bytes.data();
 }
 
-TOVIK_WEB_EXPORT size_t tovik_web_reply_size(void) {
-  return TheBridge().taken.bytes.size();
-}
+size_t tovik_web_reply_size(void) { return TheBridge().taken.bytes.size(); }
 
 }  // extern "C"

@@ -9,13 +9,6 @@
 #include <new>
 #include <string>
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten/emscripten.h>
-#define TOVIK_CODEC_EXPORT EMSCRIPTEN_KEEPALIVE
-#else
-#define TOVIK_CODEC_EXPORT
-#endif
-
 namespace tovik::web {
 namespace {
 
@@ -52,13 +45,14 @@ int Run(const uint8_t* in, size_t length, Operation operation) {
 using tovik::web::Result;
 using tovik::web::Run;
 
+// The WebAssembly module exports these; their list is in web/CMakeLists.txt.
 extern "C" {
 
-TOVIK_CODEC_EXPORT int tovik_codec_seal(const uint8_t* in, size_t length) {
+int tovik_codec_seal(const uint8_t* in, size_t length) {
   return Run(in, length, tovik::EncryptText);
 }
 
-TOVIK_CODEC_EXPORT int tovik_codec_open(const uint8_t* in, size_t length) {
+int tovik_codec_open(const uint8_t* in, size_t length) {
   return Run(in, length, [](std::string& text, std::string& out) {
     const int status = tovik::DecryptText(text, out);
     tovik::TrimZeroFill(out);
@@ -66,22 +60,18 @@ TOVIK_CODEC_EXPORT int tovik_codec_open(const uint8_t* in, size_t length) {
   });
 }
 
-TOVIK_CODEC_EXPORT int tovik_codec_seal_compressed(const uint8_t* in,
-                                                   size_t length) {
+int tovik_codec_seal_compressed(const uint8_t* in, size_t length) {
   return Run(in, length, tovik::EncryptCompressedText);
 }
 
-TOVIK_CODEC_EXPORT int tovik_codec_open_compressed(const uint8_t* in,
-                                                   size_t length) {
+int tovik_codec_open_compressed(const uint8_t* in, size_t length) {
   return Run(in, length, tovik::DecryptCompressedText);
 }
 
-TOVIK_CODEC_EXPORT const uint8_t* tovik_codec_result_data(void) {
+const uint8_t* tovik_codec_result_data(void) {
   return reinterpret_cast<const uint8_t*>(Result().data());
 }
 
-TOVIK_CODEC_EXPORT size_t tovik_codec_result_size(void) {
-  return Result().size();
-}
+size_t tovik_codec_result_size(void) { return Result().size(); }
 
 }  // extern "C"

@@ -1,5 +1,5 @@
-// blowfish_vbmi.cc -- Blowfish ECB with AVX-512 VBMI, byte-sliced: 64 blocks
-// at a time, each vector holding one byte position of all 64, so that an
+// blowfish_avx512vbmi.cc -- Blowfish ECB with AVX-512 VBMI, byte-sliced: 64
+// blocks at a time, each vector holding one byte position of all 64, so that an
 // S-box read is a pair of 128-byte table permutes per byte instead of a
 // gather.
 
@@ -14,8 +14,6 @@
 #include <array>
 
 #include "codec/blowfish_internal.h"
-
-#define TOVIK_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 
 namespace tovik::internal {
 namespace {
@@ -46,11 +44,12 @@ struct BytePlanes {
   __m512i box[4][4][4];
 };
 
-TOVIK_TARGET inline __m512i Load(const uint8_t* p) {
+TOVIK_TARGET_AVX512VBMI inline __m512i Load(const uint8_t* p) {
   return _mm512_loadu_si512(p);
 }
 
-TOVIK_TARGET void SplitBoxes(const BlowfishContext& c, BytePlanes& planes) {
+TOVIK_TARGET_AVX512VBMI void SplitBoxes(const BlowfishContext& c,
+                                        BytePlanes& planes) {
   for (int k = 0; k < 4; ++k) {
     for (int e = 0; e < 4; ++e) {
       const uint32_t* words = c.S[k] + 64 * e;
@@ -70,8 +69,8 @@ TOVIK_TARGET void SplitBoxes(const BlowfishContext& c, BytePlanes& planes) {
 
 // Looks up box[index] for 64 indexes: bit 7 of each index picks the half of
 // the table, the permutes use the other seven.
-TOVIK_TARGET inline void Lookup(const __m512i (&box)[4][4], __m512i index,
-                                __m512i out[4]) {
+TOVIK_TARGET_AVX512VBMI inline void Lookup(const __m512i (&box)[4][4],
+                                           __m512i index, __m512i out[4]) {
   const __mmask64 high = _mm512_movepi8_mask(index);
   for (int q = 0; q < 4; ++q) {
     const __m512i low = _mm512_permutex2var_epi8(box[q][0], index, box[q][1]);
@@ -83,8 +82,8 @@ TOVIK_TARGET inline void Lookup(const __m512i (&box)[4][4], __m512i index,
 // 32-bit addition on byte slices, the carry passed from byte to byte in a
 // mask: out of a + b when the sum is below a, out of the added carry when it
 // wraps the sum to 0.
-TOVIK_TARGET inline void Add(const __m512i a[4], const __m512i b[4],
-                             __m512i sum[4]) {
+TOVIK_TARGET_AVX512VBMI inline void Add(const __m512i a[4], const __m512i b[4],
+                                        __m512i sum[4]) {
   const __m512i one = _mm512_set1_epi8(1);
   const __m512i zero = _mm512_setzero_si512();
   __m512i t = _mm512_add_epi8(a[0], b[0]);
@@ -104,8 +103,8 @@ TOVIK_TARGET inline void Add(const __m512i a[4], const __m512i b[4],
   }
 }
 
-TOVIK_TARGET inline void F(const BytePlanes& p, const __m512i x[4],
-                           __m512i f[4]) {
+TOVIK_TARGET_AVX512VBMI inline void F(const BytePlanes& p, const __m512i x[4],
+                                      __m512i f[4]) {
   __m512i a[4], b[4];
   Lookup(p.box[0], x[3], a);
   Lookup(p.box[1], x[2], b);
@@ -118,7 +117,7 @@ TOVIK_TARGET inline void F(const BytePlanes& p, const __m512i x[4],
 
 // Transposes 8 x 8 64-bit words across |v|: word w of v[j] trades places with
 // word j of v[w]. Three rounds of pairwise exchanges, at distances 1, 2, 4.
-TOVIK_TARGET inline void TransposeWords(__m512i v[8]) {
+TOVIK_TARGET_AVX512VBMI inline void TransposeWords(__m512i v[8]) {
   const __m512i pick[3][2] = {
       {_mm512_setr_epi64(0, 8, 2, 10, 4, 12, 6, 14),
        _mm512_setr_epi64(1, 9, 3, 11, 5, 13, 7, 15)},
@@ -140,20 +139,21 @@ TOVIK_TARGET inline void TransposeWords(__m512i v[8]) {
 
 // Turns 64 blocks into byte slices and back: afterwards v[b] holds byte b of
 // every block (byte 0 the most significant of the left half).
-TOVIK_TARGET inline void Slice(__m512i v[8]) {
+TOVIK_TARGET_AVX512VBMI inline void Slice(__m512i v[8]) {
   const __m512i transpose = Load(kIndexes.transpose);
   for (int j = 0; j < 8; ++j) v[j] = _mm512_permutexvar_epi8(transpose, v[j]);
   TransposeWords(v);
 }
 
-TOVIK_TARGET inline void Unslice(__m512i v[8]) {
+TOVIK_TARGET_AVX512VBMI inline void Unslice(__m512i v[8]) {
   const __m512i transpose = Load(kIndexes.transpose);
   TransposeWords(v);
   for (int j = 0; j < 8; ++j) v[j] = _mm512_permutexvar_epi8(transpose, v[j]);
 }
 
-TOVIK_TARGET void CryptStep(const BytePlanes& planes,
-                            const __m512i (&keys)[18][4], uint8_t* data) {
+TOVIK_TARGET_AVX512VBMI void CryptStep(const BytePlanes& planes,
+                                       const __m512i (&keys)[18][4],
+                                       uint8_t* data) {
   __m512i v[8];
   for (int j = 0; j < 8; ++j) v[j] = Load(data + 64 * j);
   Slice(v);
@@ -179,28 +179,27 @@ TOVIK_TARGET void CryptStep(const BytePlanes& planes,
   for (int j = 0; j < 8; ++j) _mm512_storeu_si512(data + 64 * j, v[j]);
 }
 
+// Splitting the tables costs about as much as a few blocks; short runs go
+// to the wide loop instead (BlowfishCryptBlocksInRuns calls this only for a
+// whole step or more).
+TOVIK_TARGET_AVX512VBMI void CryptRuns(const BlowfishContext& context,
+                                       const uint32_t* p, uint8_t* data,
+                                       size_t runs) {
+  __m512i keys[18][4];
+  for (int i = 0; i < 18; ++i) {
+    for (int q = 0; q < 4; ++q)
+      keys[i][q] = _mm512_set1_epi8(static_cast<char>(p[i] >> (8 * q)));
+  }
+  BytePlanes planes;
+  SplitBoxes(context, planes);
+  for (; runs > 0; --runs, data += 8 * kStep) CryptStep(planes, keys, data);
+}
+
 }  // namespace
 
-TOVIK_TARGET void BlowfishCryptBlocksAvx512Vbmi(const BlowfishContext& context,
-                                                uint8_t* data, size_t blocks,
-                                                int32_t mode) {
-  if (mode != kBlowfishEncipher && mode != kBlowfishDecipher) return;
-  // Splitting the tables costs about as much as a few blocks; short runs go
-  // to the scalar loop instead.
-  if (blocks >= kStep) {
-    uint32_t p[18];
-    RoundKeys(context, mode, p);
-    __m512i keys[18][4];
-    for (int i = 0; i < 18; ++i) {
-      for (int q = 0; q < 4; ++q)
-        keys[i][q] = _mm512_set1_epi8(static_cast<char>(p[i] >> (8 * q)));
-    }
-    BytePlanes planes;
-    SplitBoxes(context, planes);
-    for (; blocks >= kStep; blocks -= kStep, data += 8 * kStep)
-      CryptStep(planes, keys, data);
-  }
-  BlowfishCryptBlocksInterleaved(context, data, blocks, mode);
+void BlowfishCryptBlocksAvx512Vbmi(const BlowfishContext& context,
+                                   uint8_t* data, size_t blocks, int32_t mode) {
+  BlowfishCryptBlocksInRuns<kStep, CryptRuns>(context, data, blocks, mode);
 }
 
 }  // namespace tovik::internal
