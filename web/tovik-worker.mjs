@@ -27,7 +27,7 @@ const kPosted = 1;
 const kRefused = 0;
 const kOutOfMemory = -1;
 
-// Tags of the byte form the module reads (web/wire_value.h).
+// Tags of the byte form the module reads (host/value_wire.h).
 const Tag = Object.freeze({
   undefined: 0, null: 1, false: 2, true: 3, int32: 4, double: 5,
   string: 6, array: 7, dictionary: 8, arrayBuffer: 9,
