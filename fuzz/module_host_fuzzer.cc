@@ -13,10 +13,10 @@
 #include "fuzz/fuzz_check.h"
 #include "host/host.h"
 #include "host/static_module.h"
-#include "host/utf8.h"
 
 namespace {
 
+using tovik::host::Host;
 using tovik::host::Value;
 
 // ExpectedReply answers |request| by the protocol, spelled out plainly.
@@ -120,11 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::vector<Value> replies = host.TakeReplies(target);
     if (target != stranger && message.is_string() &&
-        tovik::host::IsValidUtf8(message.bytes)) {
+        Host::TakesString(message.bytes)) {
       TOVIK_FUZZ_CHECK(replies.size() == 1);
       const std::string expected = ExpectedReply(message.bytes);
-      // A reply that is not UTF-8 reaches the page as null.
-      TOVIK_FUZZ_CHECK(replies[0] == (tovik::host::IsValidUtf8(expected)
+      TOVIK_FUZZ_CHECK(replies[0] == (Host::TakesString(expected)
                                           ? Value::String(expected)
                                           : Value::Null()));
     } else {

@@ -2,7 +2,7 @@
 // as a page value's byte form. Nothing escapes the call; bytes that are not
 // exactly one value are refused with no effect; a value that is taken has
 // one spelling only (it encodes back to the input), and gets one reply when
-// it is a UTF-8 string and none otherwise.
+// it is a string the host takes and none otherwise.
 
 #include <cstdint>
 #include <cstring>
@@ -10,14 +10,15 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "host/utf8.h"
+#include "host/host.h"
+#include "host/value_wire.h"
 #include "web/bridge.h"
-#include "web/wire_value.h"
 
 namespace {
 
-using tovik::web::WireTag;
-using tovik::web::WireValue;
+using tovik::host::Value;
+using tovik::host::ValueKind;
+using tovik::host::WireTag;
 
 std::string U32(uint32_t n) {
   std::string out(4, '\0');
@@ -26,28 +27,37 @@ std::string U32(uint32_t n) {
 }
 
 // Encode spells |v| in the byte form, as the worker does.
-std::string Encode(const WireValue& v) {
-  std::string out(1, static_cast<char>(v.tag));
-  switch (v.tag) {
-    case WireTag::kInt32:
-      out.append(U32(static_cast<uint32_t>(v.int_value)));
-      break;
-    case WireTag::kDouble: {
+std::string Encode(const Value& v) {
+  const auto tag = [](WireTag t) {
+    return std::string(1, static_cast<char>(t));
+  };
+  switch (v.kind) {
+    case ValueKind::kUndefined:
+      return tag(WireTag::kUndefined);
+    case ValueKind::kNull:
+      return tag(WireTag::kNull);
+    case ValueKind::kBool:
+      return tag(v.boolean ? WireTag::kTrue : WireTag::kFalse);
+    case ValueKind::kInt:
+      return tag(WireTag::kInt32) + U32(static_cast<uint32_t>(v.integer));
+    case ValueKind::kDouble: {
       uint64_t bits;
-      std::memcpy(&bits, &v.double_value, sizeof bits);
-      out.append(U32(static_cast<uint32_t>(bits)));
-      out.append(U32(static_cast<uint32_t>(bits >> 32)));
-      break;
+      std::memcpy(&bits, &v.number, sizeof bits);
+      return tag(WireTag::kDouble) + U32(static_cast<uint32_t>(bits)) +
+             U32(static_cast<uint32_t>(bits >> 32));
     }
-    case WireTag::kString:
-    case WireTag::kArrayBuffer:
-      out.append(U32(static_cast<uint32_t>(v.bytes.size())));
-      out.append(v.bytes);
-      break;
-    default:
-      break;
+    case ValueKind::kString:
+      return tag(WireTag::kString) +
+             U32(static_cast<uint32_t>(v.bytes.size())) + v.bytes;
+    case ValueKind::kArray:
+      return tag(WireTag::kArray);
+    case ValueKind::kDictionary:
+      return tag(WireTag::kDictionary);
+    case ValueKind::kArrayBuffer:
+      return tag(WireTag::kArrayBuffer) +
+             U32(static_cast<uint32_t>(v.bytes.size())) + v.bytes;
   }
-  return out;
+  return {};
 }
 
 }  // namespace
@@ -56,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const int id = tovik_web_create();
   TOVIK_FUZZ_CHECK(id > 0);
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const auto decoded = tovik::web::DecodeWireValue(input);
+  const auto decoded = tovik::host::ValueFromWire(input);
   const int result = tovik_web_post(id, data, size);
   int replies = 0;
   while (tovik_web_take_reply(id) >= 0) ++replies;
@@ -68,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   TOVIK_FUZZ_CHECK(Encode(*decoded) == input);
   TOVIK_FUZZ_CHECK(result == TOVIK_WEB_POSTED);
-  const bool answered = decoded->tag == WireTag::kString &&
-                        tovik::host::IsValidUtf8(decoded->bytes);
+  const bool answered =
+      decoded->is_string() && tovik::host::Host::TakesString(decoded->bytes);
   TOVIK_FUZZ_CHECK(replies == (answered ? 1 : 0));
   return 0;
 }

@@ -51,8 +51,7 @@ struct HostCallbacks {
   static void Release(PP_Var var) { g_host->vars_->Release(var); }
   static PP_Var VarFromUtf8(const char* data, uint32_t len) {
     const std::string_view bytes(data, len);
-    // A browser refuses a string that is not UTF-8; the page sees null.
-    if (!IsValidUtf8(bytes)) return PP_MakeNull();
+    if (!Host::TakesString(bytes)) return PP_MakeNull();
     return g_host->vars_->Make(PP_VARTYPE_STRING, bytes);
   }
   static PP_Var VarFromUtf8WithModule(PP_Module, const char* data,
@@ -106,11 +105,15 @@ constexpr PP_Module kModuleHandle = 1;
 
 // Fits tells whether |bytes| may be delivered: the module counts lengths in
 // 32 bits. (Always so where size_t has 32 bits.)
-bool Fits(const std::string& bytes) {
+bool Fits(std::string_view bytes) {
   return static_cast<uint64_t>(bytes.size()) < Host::kMaxStringLength;
 }
 
 }  // namespace
+
+bool Host::TakesString(std::string_view bytes) {
+  return Fits(bytes) && IsValidUtf8(bytes);
+}
 
 Host::Host(ModuleEntryPoints module, HostOptions options)
     : module_(module),
@@ -202,7 +205,7 @@ bool Host::Deliver(PP_Instance instance, const Value& message,
       var = PP_MakeDouble(message.number);
       break;
     case ValueKind::kString:
-      var = Fits(message.bytes) && IsValidUtf8(message.bytes)
+      var = TakesString(message.bytes)
                 ? MakeVar(PP_VARTYPE_STRING, message.bytes, take)
                 : PP_MakeNull();
       break;

@@ -51,6 +51,12 @@ class Host {
   // Strings of this many bytes or more are refused (delivered as null).
   static constexpr uint64_t kMaxStringLength = uint64_t{1} << 32;
 
+  // TakesString tells whether the host makes |bytes| a string, either way:
+  // they must be UTF-8, as a browser requires, and shorter than
+  // kMaxStringLength. Bytes it refuses become null: a message that gets no
+  // reply, or a reply the page receives as null.
+  static bool TakesString(std::string_view bytes);
+
   explicit Host(ModuleEntryPoints module, HostOptions options = {});
   // ~Host destroys the instances still alive and shuts the module down.
   ~Host();

@@ -25,7 +25,8 @@ enum class ValueKind {
 // holds its bytes in |bytes| (posting bytes that are not UTF-8 delivers null,
 // as a browser would); an array buffer holds its contents there too. Arrays
 // and dictionaries are delivered without elements: the module never looks
-// inside them.
+// inside them. Its text forms: host/value_json.h (JSON) and host/value_wire.h
+// (the byte form the web worker hands over).
 struct Value {
   ValueKind kind = ValueKind::kUndefined;
   bool boolean = false;

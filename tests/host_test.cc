@@ -121,7 +121,9 @@ TEST(Host, BytesThatAreNotUtf8BecomeNull) {
   EncryptText(raw, sealed);
   const std::vector<Value> opened = m.Ask(Value::String("decrypt|" + sealed));
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0].kind, ValueKind::kNull);
+  EXPECT_EQ(opened[0], Value::Null());
+  // The next reply is a string again.
+  EXPECT_EQ(m.Ask(Value::String("getip")), Strings({"locip|127.0.0.1"}));
 }
 
 TEST(Host, TwoElementsGetTheirOwnReplies) {

@@ -60,6 +60,12 @@ if(NOT EMSCRIPTEN)
 endif()
 
 tovik_add_test(NAME utf8_test SOURCES utf8_test.cc LIBS tovik::host)
+tovik_add_test(NAME value_wire_test SOURCES value_wire_test.cc
+               LIBS tovik::host)
+if(TARGET tovik_host_json)
+  tovik_add_test(NAME value_json_test SOURCES value_json_test.cc
+                 LIBS tovik::host_json)
+endif()
 tovik_add_test(NAME var_store_test SOURCES var_store_test.cc LIBS tovik::host)
 tovik_add_test(NAME line_reader_test SOURCES line_reader_test.cc
                LIBS tovik::tools)

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "host/utf8.h"
+#include "host/host.h"
 #include "tests/hex.h"
 
 namespace tovik {
@@ -26,7 +26,7 @@ std::string Opened(const std::string& sealed) {
 
 // Every request -> reply pair of the shared corpus (tests/protocol/), which
 // `tovik host --json` and the web element replay too. A reply recorded as
-// null is one that is not UTF-8.
+// null is one the host refuses as a string.
 TEST(Protocol, CorpusRequestToReply) {
 #ifndef TOVIK_PROTOCOL_CORPUS
   GTEST_SKIP() << "the corpus replies were recorded with another cipher key";
@@ -44,7 +44,7 @@ TEST(Protocol, CorpusRequestToReply) {
     ASSERT_TRUE(request.is_string());
     const std::string reply = ReplyToRequest(request.get<std::string>());
     if (expected.is_null()) {
-      EXPECT_FALSE(host::IsValidUtf8(reply)) << testing::ToHex(reply);
+      EXPECT_FALSE(host::Host::TakesString(reply)) << testing::ToHex(reply);
     } else {
       EXPECT_EQ(reply, expected.get<std::string>());
     }

@@ -1,19 +1,16 @@
-// web_bridge_test.cc -- the worker's C surface, run natively: the byte form of
-// page values, and messages in and replies out per instance.
+// web_bridge_test.cc -- the worker's C surface, run natively: messages in and
+// replies out per instance.
 
 #include <gtest/gtest.h>
-#include <tovik/sealing.h>
 
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 #include <new>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/wire_bytes.h"
 #include "web/bridge.h"
-#include "web/wire_value.h"
 
 // While armed, every allocation of at least g_fail_from bytes throws
 // std::bad_alloc, as it does in a module whose memory has run out.
@@ -25,80 +22,20 @@ void* operator new(size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+// Not inlined: inlined where a block from operator new is released, free()
+// would look to the compiler like the wrong way to release it.
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, size_t) noexcept {
+  std::free(p);
+}
 
 namespace tovik::web {
 namespace {
 
-std::string U32(uint32_t n) {
-  std::string out(4, '\0');
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(n >> (8 * i));
-  return out;
-}
-
-std::string Tag(WireTag tag) { return std::string(1, static_cast<char>(tag)); }
-
-std::string WireString(const std::string& s) {
-  return Tag(WireTag::kString) + U32(static_cast<uint32_t>(s.size())) + s;
-}
-
-TEST(WireValueTest, DecodesEveryKind) {
-  double d = -2.5;
-  std::string d_bytes(8, '\0');
-  std::memcpy(d_bytes.data(), &d, 8);  // the test machines are little-endian
-
-  auto v = DecodeWireValue(Tag(WireTag::kInt32) + U32(0xFFFFFFF9u));
-  ASSERT_TRUE(v);
-  EXPECT_EQ(v->tag, WireTag::kInt32);
-  EXPECT_EQ(v->int_value, -7);
-
-  v = DecodeWireValue(Tag(WireTag::kDouble) + d_bytes);
-  ASSERT_TRUE(v);
-  EXPECT_EQ(v->double_value, -2.5);
-
-  v = DecodeWireValue(WireString(std::string("a\0b", 3)));
-  ASSERT_TRUE(v);
-  EXPECT_EQ(v->tag, WireTag::kString);
-  EXPECT_EQ(v->bytes, std::string("a\0b", 3));
-
-  v = DecodeWireValue(Tag(WireTag::kArrayBuffer) + U32(2) + "xy");
-  ASSERT_TRUE(v);
-  EXPECT_EQ(v->tag, WireTag::kArrayBuffer);
-  EXPECT_EQ(v->bytes, "xy");
-
-  for (WireTag tag : {WireTag::kArray, WireTag::kDictionary,
-                      WireTag::kUndefined, WireTag::kTrue}) {
-    v = DecodeWireValue(Tag(tag));
-    ASSERT_TRUE(v);
-    EXPECT_EQ(v->tag, tag);
-  }
-}
-
-TEST(WireValueTest, RejectsMalformedBytes) {
-  const struct {
-    const char* name;
-    std::string bytes;
-  } kCases[] = {
-      {"empty", ""},
-      {"unknown tag", "\x0a"},
-      {"int cut short", Tag(WireTag::kInt32) + "\1\2"},
-      {"double cut short", Tag(WireTag::kDouble) + "1234567"},
-      {"string longer than the bytes", Tag(WireTag::kString) + U32(5) + "abcd"},
-      {"buffer of 4 GiB - 1 declared", Tag(WireTag::kArrayBuffer) + U32(~0u)},
-      {"length cut short", Tag(WireTag::kString) + "\1\0"},
-      {"bytes after the value", Tag(WireTag::kNull) + "x"},
-      // Arrays and dictionaries carry no elements, so a count is trailing
-      // bytes, never a size to reserve.
-      {"array with a count", Tag(WireTag::kArray) + U32(0x7FFFFFFF)},
-      {"dictionary with an entry",
-       Tag(WireTag::kDictionary) + U32(1) + U32(1) + "k" + Tag(WireTag::kNull)},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_FALSE(DecodeWireValue(c.bytes));
-  }
-}
+using host::WireTag;
+using testing::Tag;
+using testing::U32;
+using testing::WireString;
 
 struct Reply {
   int kind;  // 1 string, 0 null
@@ -145,20 +82,6 @@ TEST(WebBridgeTest, AnswersStringsAndNothingElse) {
   // Zero bytes and non-ASCII text come back whole through the byte form.
   const std::string text("z\0\xF0\x9F\x98\x80 end", 9);
   EXPECT_EQ(OpenedBy(id, text), "decrypted|" + text);
-  tovik_web_destroy(id);
-}
-
-TEST(WebBridgeTest, RepliesThatAreNotUtf8ArriveAsNull) {
-  const int id = tovik_web_create();
-  std::string plain("ok\xFF\x80", 4), sealed;
-  EncryptText(plain, sealed);
-  auto replies = Post(id, WireString("decrypt|" + sealed));
-  ASSERT_EQ(replies.size(), 1u);
-  EXPECT_EQ(replies[0].kind, 0);
-  EXPECT_EQ(replies[0].bytes, "");
-  // The next reply is a string again.
-  EXPECT_EQ(Post(id, WireString("getip")),
-            (std::vector<Reply>{{1, "locip|127.0.0.1"}}));
   tovik_web_destroy(id);
 }
 

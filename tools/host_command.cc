@@ -1,21 +1,19 @@
 // host_command.cc -- `tovik host`: runs the module in the host with one
 // embedding element and relays messages between it and a terminal or pipe.
 
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <memory>
 #include <new>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "host/host.h"
-#include "host/utf8.h"
+#include "host/value_json.h"
 #include "tools/commands.h"
 #include "tools/line_reader.h"
 #ifdef TOVIK_HOST_STATIC_MODULE
@@ -29,75 +27,11 @@ namespace tovik::tool {
 namespace {
 
 using host::Value;
-using host::ValueKind;
-using nlohmann::json;
 
 struct HostArgs {
   bool json = false;
   std::string module_path;
 };
-
-// JsonToValue posts a string as a string and every other JSON value as the
-// value of the matching kind.
-Value JsonToValue(const json& message) {
-  switch (message.type()) {
-    case json::value_t::string:
-      return Value::String(message.get<std::string>());
-    case json::value_t::boolean:
-      return Value::Bool(message.get<bool>());
-    case json::value_t::number_integer: {
-      // Beyond 32 bits a page's number is a double.
-      const auto n = message.get<int64_t>();
-      if (n >= std::numeric_limits<int32_t>::min() &&
-          n <= std::numeric_limits<int32_t>::max())
-        return Value::Int(static_cast<int32_t>(n));
-      return Value::Double(message.get<double>());
-    }
-    case json::value_t::number_unsigned: {
-      // Read as unsigned: above INT64_MAX a signed read would wrap negative.
-      const auto n = message.get<uint64_t>();
-      if (n <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
-        return Value::Int(static_cast<int32_t>(n));
-      return Value::Double(message.get<double>());
-    }
-    case json::value_t::number_float:
-      return Value::Double(message.get<double>());
-    case json::value_t::array:
-      return Value::Array();
-    case json::value_t::object:
-      return Value::Dictionary();
-    default:
-      return Value::Null();
-  }
-}
-
-// ValueToJson takes over a string reply's bytes.
-std::string ValueToJson(Value& reply) {
-  json out;
-  switch (reply.kind) {
-    case ValueKind::kString:
-      out = std::move(reply.bytes);
-      break;
-    case ValueKind::kBool:
-      out = reply.boolean;
-      break;
-    case ValueKind::kInt:
-      out = reply.integer;
-      break;
-    case ValueKind::kDouble:
-      out = reply.number;
-      break;
-    case ValueKind::kArray:
-      out = json::array();
-      break;
-    case ValueKind::kDictionary:
-      out = json::object();
-      break;
-    default:
-      break;  // null
-  }
-  return out.dump(-1, ' ', false, json::error_handler_t::replace);
-}
 
 // Put writes |text| to standard output; an empty view may hold no pointer
 // at all, which fwrite must not be given.
@@ -139,13 +73,9 @@ bool ToMessage(std::string& line, bool json_mode, Value& message) {
     message = Value::String(std::move(line));
     return true;
   }
-  json parsed = json::parse(line, nullptr, /*allow_exceptions=*/false);
-  std::string().swap(line);  // the parsed value holds what is needed
-  if (parsed.is_discarded()) return false;
-  if (parsed.is_string())
-    message = Value::String(std::move(parsed.get_ref<std::string&>()));
-  else
-    message = JsonToValue(parsed);
+  std::optional<Value> parsed = host::ValueFromJson(std::move(line));
+  if (!parsed) return false;
+  message = std::move(*parsed);
   return true;
 }
 
@@ -177,16 +107,16 @@ int Relay(host::Host& host, PP_Instance instance, bool json_mode) {
           continue;
         }
         told = message.is_string();
-        const bool utf8 = !told || host::IsValidUtf8(message.bytes);
+        const bool taken = !told || host.TakesString(message.bytes);
         if (!host.Post(instance, std::move(message))) {
           std::fprintf(stderr, "tovik host: the module takes no messages\n");
           return kExitFailure;
         }
         replies = host.TakeReplies(instance);
         if (replies.empty())
-          why = !utf8 ? "not UTF-8; no reply"
-                      : "no reply (the module dropped it, maybe for lack "
-                        "of memory)";
+          why = !taken ? "not UTF-8; no reply"
+                       : "no reply (the module dropped it, maybe for lack "
+                         "of memory)";
       } catch (const std::bad_alloc&) {
         replies.clear();
         told = true;
@@ -202,7 +132,7 @@ int Relay(host::Host& host, PP_Instance instance, bool json_mode) {
           (told || reader.dropped() != LineReader::Drop::kNone))
         Note(number, why);
       for (Value& reply : replies)
-        output_ok = output_ok && WriteLine(ValueToJson(reply));
+        output_ok = output_ok && WriteLine(host::ValueToJson(std::move(reply)));
       continue;
     }
     if (why != nullptr) {

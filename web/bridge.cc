@@ -13,7 +13,7 @@
 #include "host/host.h"
 #include "host/static_module.h"
 #include "host/value.h"
-#include "web/wire_value.h"
+#include "host/value_wire.h"
 
 namespace tovik::web {
 namespace {
@@ -46,43 +46,15 @@ host::Host* Host(Bridge& bridge) {
   return bridge.host.get();
 }
 
-// ToHostValue gives the value the page meant. The module never looks inside
-// arrays and dictionaries, and the host delivers them without elements.
-host::Value ToHostValue(WireValue& v) {
-  switch (v.tag) {
-    case WireTag::kUndefined:
-      return host::Value::Undefined();
-    case WireTag::kNull:
-      return host::Value::Null();
-    case WireTag::kFalse:
-      return host::Value::Bool(false);
-    case WireTag::kTrue:
-      return host::Value::Bool(true);
-    case WireTag::kInt32:
-      return host::Value::Int(v.int_value);
-    case WireTag::kDouble:
-      return host::Value::Double(v.double_value);
-    case WireTag::kString:
-      return host::Value::String(std::move(v.bytes));
-    case WireTag::kArray:
-      return host::Value::Array();
-    case WireTag::kDictionary:
-      return host::Value::Dictionary();
-    case WireTag::kArrayBuffer:
-      return host::Value::ArrayBuffer(std::move(v.bytes));
-  }
-  return host::Value::Undefined();
-}
-
 int Post(Bridge& bridge, int id, const uint8_t* encoded, size_t length) {
   if (!bridge.instances.contains(id)) return TOVIK_WEB_REFUSED;
   // A reply the module posted before it failed stays in the host's queue:
   // it is still its answer.
   try {
     auto value =
-        DecodeWireValue({reinterpret_cast<const char*>(encoded), length});
+        host::ValueFromWire({reinterpret_cast<const char*>(encoded), length});
     if (!value) return TOVIK_WEB_REFUSED;
-    if (!bridge.host->Post(id, ToHostValue(*value))) return TOVIK_WEB_REFUSED;
+    if (!bridge.host->Post(id, std::move(*value))) return TOVIK_WEB_REFUSED;
   } catch (const std::bad_alloc&) {
     return TOVIK_WEB_OUT_OF_MEMORY;
   } catch (...) {
@@ -140,11 +112,7 @@ int tovik_web_take_reply(int id) {
     if (!bridge.instances.contains(id) ||
         !bridge.host->TakeReply(id, bridge.taken))
       return -1;
-    // The module posts strings only; the host makes one that is not UTF-8
-    // null, as the page receives it.
-    if (bridge.taken.is_string()) return 1;
-    bridge.taken = tovik::host::Value::Null();
-    return 0;
+    return bridge.taken.is_string() ? 1 : 0;
   } catch (...) {
     return -1;
   }

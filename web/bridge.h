@@ -40,14 +40,15 @@ enum {
   TOVIK_WEB_FAILED = -2,
 };
 
-// tovik_web_post delivers one page value, in the byte form of wire_value.h,
-// to instance |id|; the module answers by queueing replies. Returns one of
-// the results above. The caller keeps ownership of |encoded|.
+// tovik_web_post delivers one page value, in the byte form of
+// host/value_wire.h, to instance |id|; the module answers by queueing replies.
+// Returns one of the results above. The caller keeps ownership of |encoded|.
 int tovik_web_post(int id, const uint8_t* encoded, size_t length);
 
 // tovik_web_take_reply moves the oldest pending reply of instance |id| into
-// the reply slot. Returns 1 for a string reply, 0 for a null reply (the
-// module posted bytes that are not UTF-8), -1 when none is pending.
+// the reply slot. Returns 1 for a string reply, 0 for a null reply (the host
+// makes the module's strings null where a browser would), -1 when none is
+// pending.
 int tovik_web_take_reply(int id);
 
 // tovik_web_reply_data and tovik_web_reply_size give the bytes of the reply

@@ -24,7 +24,7 @@ const kPostResults = Object.freeze({
   '-1': 'the module ran out of memory',
 });
 
-// Tags of the byte form the module reads (web/wire_value.h).
+// Tags of the byte form the module reads (host/value_wire.h).
 const Tag = Object.freeze({
   undefined: 0, null: 1, false: 2, true: 3, int32: 4, double: 5,
   string: 6, array: 7, dictionary: 8, arrayBuffer: 9,

@@ -1,5 +1,6 @@
-// bench.mjs -- the web benchmark's page. window.runBench(options) resolves to
-// every figure as JSON; scripts/bench-web drives it and writes the table.
+// bench.mjs -- the web benchmark's page. window.runBench({key, repetitions})
+// resolves to every figure as JSON, |key| being the bytes of the key the
+// module was built with; scripts/bench-web drives it and writes the table.
 //
 // Sealing rates are measured in a worker (our module called directly, in its
 // scalar and SIMD128 builds, beside crypto-js and egoroof-blowfish) after
@@ -98,7 +99,7 @@ async function elementFigures(repetitions) {
   };
 }
 
-window.runBench = async ({ repetitions = 7, minSeconds = 0.3 } = {}) => {
+window.runBench = async ({ key, repetitions = 7, minSeconds = 0.3 }) => {
   const simd = WebAssembly.validate(Uint8Array.of(
     0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x01, 0x05, 0x01, 0x60, 0x00, 0x01, 0x7b,
     0x03, 0x02, 0x01, 0x00, 0x0a, 0x0a, 0x01, 0x08, 0x00, 0x41, 0x00, 0xfd, 0x0f, 0xfd, 0x62, 0x0b));
@@ -107,9 +108,9 @@ window.runBench = async ({ repetitions = 7, minSeconds = 0.3 } = {}) => {
   const checkTexts = [...texts, 'a', 'hello', asciiText(13, 7), asciiText(1000, 8)];
   const codec = await codecRates({
     wasm: { scalar: '/tovik_wasm.wasm', simd128: '/tovik_wasm_simd.wasm' },
-    others: true, checkTexts, texts, minSeconds, repetitions,
+    others: true, key, checkTexts, texts, minSeconds, repetitions,
   });
   const element = await elementFigures(repetitions);
   return { sizes, simd, codec, element, userAgent: navigator.userAgent };
 };
-document.getElementById('out').textContent = 'ready: call runBench()';
+document.getElementById('out').textContent = 'ready: call runBench({key})';

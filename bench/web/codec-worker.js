@@ -3,16 +3,14 @@
 // that crypto-js (a script, not a module) loads by importScripts; the others
 // are modules and come in by import().
 //
-// Asked with {wasm: {name: url}, others, checkTexts, texts, minSeconds,
+// Asked with {wasm: {name: url}, others, key, checkTexts, texts, minSeconds,
 // repetitions}; answers {check, runs}: each implementation's sealed forms of
 // the check texts, and its MB/s of input on each text in each repetition.
+// |key| holds the bytes of the key the module was built with, for the others.
 
 importScripts('/npm/crypto-js/crypto-js.js');
 
-// The module's built-in key.
 const kCommand = new TextEncoder().encode('encrypt|');
-
-const kKeyBytes = Uint8Array.of(0x0d, 0x79, 0xf3, 0x50, 0x7d, 0x57, 0xd6, 0xdf);
 
 async function loadModule(wasmUrl) {
   const { default: factory } = await import('/tovik_wasm.mjs');
@@ -50,17 +48,17 @@ async function loadModule(wasmUrl) {
   };
 }
 
-function cryptoJsSeal(text) {
+function cryptoJsSealer(keyBytes) {
   const C = self.CryptoJS;
-  const key = C.lib.WordArray.create(kKeyBytes);
-  return C.Blowfish.encrypt(C.enc.Utf8.parse(text), key, {
+  const key = C.lib.WordArray.create(keyBytes);
+  return (text) => C.Blowfish.encrypt(C.enc.Utf8.parse(text), key, {
     mode: C.mode.ECB, padding: C.pad.ZeroPadding,
   }).ciphertext.toString(C.enc.Base64);
 }
 
-async function egoroofSealer() {
+async function egoroofSealer(keyBytes) {
   const { Blowfish } = await import('/npm/egoroof-blowfish/dist/blowfish.mjs');
-  const bf = new Blowfish(kKeyBytes, Blowfish.MODE.ECB, Blowfish.PADDING.NULL);
+  const bf = new Blowfish(keyBytes, Blowfish.MODE.ECB, Blowfish.PADDING.NULL);
   return (text) => {
     const bytes = bf.encode(text);
     let binary = '';
@@ -84,12 +82,13 @@ function rateOnce(seal, text, minSeconds) {
   return (n * text.length) / elapsed / 1e6;
 }
 
-self.onmessage = async ({ data: { wasm, others, checkTexts, texts, minSeconds, repetitions } }) => {
+self.onmessage = async ({ data: { wasm, others, key, checkTexts, texts, minSeconds, repetitions } }) => {
   const sealers = {};
   for (const [name, url] of Object.entries(wasm)) sealers[name] = await loadModule(url);
   if (others) {
-    sealers['crypto-js'] = cryptoJsSeal;
-    sealers['egoroof-blowfish'] = await egoroofSealer();
+    const keyBytes = Uint8Array.from(key);
+    sealers['crypto-js'] = cryptoJsSealer(keyBytes);
+    sealers['egoroof-blowfish'] = await egoroofSealer(keyBytes);
   }
   const check = {};
   for (const [name, seal] of Object.entries(sealers)) check[name] = checkTexts.map((t) => seal(t));

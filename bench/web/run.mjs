@@ -15,6 +15,19 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
 const repetitions = Number(process.argv[process.argv.indexOf('--repetitions') + 1]) || 7;
 
+// The key the page bundle was built with, from the build's generated header,
+// so that the npm packages seal under the module's own key.
+function builtKey() {
+  const header = path.join(root, 'build-web/tovik/generated/codec/cipher_key.h');
+  const bytes = readFileSync(header, 'utf8').match(/^#define TOVIK_CIPHER_KEY_BYTES (.*)$/m)?.[1]
+    .split(',').map((b) => b.trim()).filter((b) => b !== '').map(Number);
+  if (bytes?.length !== 8 || !bytes.every((b) => Number.isInteger(b) && b >= 0 && b < 256)) {
+    throw new Error(`no 8-byte key in ${header}`);
+  }
+  return bytes;
+}
+const key = builtKey();
+
 const load = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(', ');
 const loadBefore = load();
 const server = await startServer({
@@ -36,7 +49,7 @@ try {
   page.on('pageerror', (e) => errors.push(e.message));
   await page.goto(`http://127.0.0.1:${server.address().port}/bench/index.html`);
   await page.waitForFunction(() => typeof window.runBench === 'function');
-  result = await page.evaluate((repetitions) => window.runBench({ repetitions }), repetitions);
+  result = await page.evaluate((options) => window.runBench(options), { repetitions, key });
   if (errors.length) throw new Error(`the page reported: ${errors.join('; ')}`);
 } finally {
   await browser.close();

@@ -41,15 +41,15 @@ describe('request()', () => {
     assert.deepEqual(result.events, ['locip|127.0.0.1', 'encrypted|', 'unknown cmd', 'decrypted|']);
   });
 
-  it('gives null for a reply that is not text', async () => {
+  it('gives null for a reply that is not text, and text again after it', async () => {
     const page = await env.newPage();
-    const reply = await page.evaluate(async () => {
+    const replies = await page.evaluate(async () => {
       const element = make();
       document.body.append(element);
       // A sealed text that opens to bytes which are not UTF-8.
-      return element.request('decrypt|/////w==');
+      return Promise.all([element.request('decrypt|/////w=='), element.request('getip')]);
     });
-    assert.equal(reply, null);
+    assert.deepEqual(replies, [null, 'locip|127.0.0.1']);
   });
 
   it('rejects when the module fails to load, crashes or the element leaves first', async () => {

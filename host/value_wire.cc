@@ -1,10 +1,11 @@
-// wire_value.cc -- decoding the worker's byte form of page values.
+// value_wire.cc -- reading the worker's byte form of page values.
 
-#include "web/wire_value.h"
+#include "host/value_wire.h"
 
 #include <cstring>
+#include <string>
 
-namespace tovik::web {
+namespace tovik::host {
 namespace {
 
 class Reader {
@@ -46,28 +47,42 @@ class Reader {
     return true;
   }
 
-  bool Value(WireValue& out) {
+  bool Read(Value& out) {
     uint8_t tag;
     if (!Byte(tag)) return false;
-    out.tag = static_cast<WireTag>(tag);
-    switch (out.tag) {
+    switch (static_cast<WireTag>(tag)) {
       case WireTag::kUndefined:
+        out = Value::Undefined();
+        return true;
       case WireTag::kNull:
+        out = Value::Null();
+        return true;
       case WireTag::kFalse:
+        out = Value::Bool(false);
+        return true;
       case WireTag::kTrue:
+        out = Value::Bool(true);
+        return true;
       case WireTag::kArray:
+        out = Value::Array();
+        return true;
       case WireTag::kDictionary:
+        out = Value::Dictionary();
         return true;
       case WireTag::kInt32: {
         uint32_t bits;
         if (!U32(bits)) return false;
-        out.int_value = static_cast<int32_t>(bits);
+        out = Value::Int(static_cast<int32_t>(bits));
         return true;
       }
       case WireTag::kDouble:
-        return Double(out.double_value);
+        out = Value::Double(0);
+        return Double(out.number);
       case WireTag::kString:
+        out = Value::String({});
+        return Bytes(out.bytes);
       case WireTag::kArrayBuffer:
+        out = Value::ArrayBuffer({});
         return Bytes(out.bytes);
     }
     return false;
@@ -80,11 +95,11 @@ class Reader {
 
 }  // namespace
 
-std::optional<WireValue> DecodeWireValue(std::string_view encoded) {
+std::optional<Value> ValueFromWire(std::string_view encoded) {
   Reader reader(encoded);
-  WireValue value;
-  if (!reader.Value(value) || !reader.AtEnd()) return std::nullopt;
+  Value value;
+  if (!reader.Read(value) || !reader.AtEnd()) return std::nullopt;
   return value;
 }
 
-}  // namespace tovik::web
+}  // namespace tovik::host

@@ -1,4 +1,4 @@
-// wire_value.h -- page values as the worker hands them to the module.
+// value_wire.h -- page values in the byte form the web worker hands over.
 //
 // The worker turns each value a page posts into a compact byte form, so one
 // call carries any value into WebAssembly memory. Every value starts with a
@@ -11,18 +11,19 @@
 //   kArray, kDictionary                     nothing follows
 //   kArrayBuffer                            length, then the bytes
 //
-// The module is handed arrays and dictionaries without their elements, so
-// the byte form carries none: a value the page nests deep or declares huge
-// costs one byte here.
-#ifndef TOVIK_WEB_WIRE_VALUE_H_
-#define TOVIK_WEB_WIRE_VALUE_H_
+// The host delivers arrays and dictionaries without their elements, so the
+// byte form carries none: a value the page nests deep or declares huge costs
+// one byte here.
+#ifndef TOVIK_HOST_VALUE_WIRE_H_
+#define TOVIK_HOST_VALUE_WIRE_H_
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
-namespace tovik::web {
+#include "host/value.h"
+
+namespace tovik::host {
 
 enum class WireTag : uint8_t {
   kUndefined = 0,
@@ -37,22 +38,13 @@ enum class WireTag : uint8_t {
   kArrayBuffer = 9,
 };
 
-// WireValue is one decoded value. |bytes| holds a string's or an array
-// buffer's contents.
-struct WireValue {
-  WireTag tag = WireTag::kUndefined;
-  int32_t int_value = 0;
-  double double_value = 0;
-  std::string bytes;
-};
-
-// DecodeWireValue reads exactly one value filling all of |encoded|. Returns
+// ValueFromWire reads exactly one value filling all of |encoded|. Returns
 // nothing when the bytes are cut short, run on past the value or carry an
 // unknown tag. Nothing is sized from a length before the bytes it names
 // have been seen, so the result never needs more memory than |encoded|
 // holds; copying a string's bytes may still throw std::bad_alloc.
-std::optional<WireValue> DecodeWireValue(std::string_view encoded);
+std::optional<Value> ValueFromWire(std::string_view encoded);
 
-}  // namespace tovik::web
+}  // namespace tovik::host
 
-#endif  // TOVIK_WEB_WIRE_VALUE_H_
+#endif  // TOVIK_HOST_VALUE_WIRE_H_
