@@ -30,10 +30,12 @@ const Tag = Object.freeze({
   string: 6, array: 7, dictionary: 8, arrayBuffer: 9,
 });
 
-// Strings up to this many UTF-16 units are encoded straight into the
-// module's memory; longer ones are encoded first, to ask for no more memory
-// than they need.
-const kDirectChars = 1 << 20;
+// Strings are encoded straight into the module's memory: one copy instead
+// of two. Up to this many UTF-16 units, in room for the longest UTF-8 form
+// (3 bytes a unit); longer ones in room for a quarter more bytes than units,
+// which holds any mostly-ASCII text, and those that do not fit are encoded
+// apart first, to ask for no more memory than they need.
+const kRoomyChars = 1 << 20;
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
@@ -274,27 +276,40 @@ async function create(id, src) {
   send(FromWorker.load, id);
 }
 
+// placeString writes the byte form of the string |value| straight into the
+// module's memory: one copy instead of two. Returns {at, length}, or null
+// when it did not fit the room it took (nothing is kept then; the caller
+// encodes it apart) or the module crashed.
+function placeString(m, value) {
+  const n = value.length;
+  const room = 5 + (n <= kRoomyChars ? 3 * n : n + (n >> 2));
+  if (room > 0x7fffffff) return null;
+  const at = m.call(m.exports._malloc, room);
+  if (!at) return null;
+  const heap = m.heap();
+  const { read, written } = encoder.encodeInto(value, heap.subarray(at + 5, at + room));
+  if (read < n) {
+    m.call(m.exports._free, at);
+    return null;
+  }
+  heap[at] = Tag.string;
+  m.view.setUint32(at + 1, written, true);
+  return { at, length: 5 + written };
+}
+
 // deliver hands one value to the instance and sends its replies, counting
 // them in |sent|. Returns why the value could not be handled ('' when it
 // was), or undefined once the module has crashed (the crash is reported).
 function deliver(entry, id, seq, kind, value, sent) {
   const m = entry.module;
   const { _malloc, _free, _tovik_web_post, _tovik_web_take_reply,
-          _tovik_web_reply_data, _tovik_web_reply_size } = m.exports;
+    _tovik_web_reply_data, _tovik_web_reply_size } = m.exports;
   let at;
   let length;
-  if (kind === Kind.string && value.length <= kDirectChars) {
-    // Encoded straight into the module's memory, in room for the longest
-    // UTF-8 form (3 bytes per UTF-16 unit): one copy instead of two.
-    const room = 5 + 3 * value.length;
-    at = m.call(_malloc, room);
-    if (m.crashed) return undefined;
-    if (!at) return 'the module ran out of memory';
-    const heap = m.heap();
-    const { written } = encoder.encodeInto(value, heap.subarray(at + 5, at + room));
-    heap[at] = Tag.string;
-    m.view.setUint32(at + 1, written, true);
-    length = 5 + written;
+  const placed = kind === Kind.string ? placeString(m, value) : null;
+  if (m.crashed) return undefined;
+  if (placed) {
+    ({ at, length } = placed);
   } else {
     const { head, payload } = wireForm(kind, value);
     length = head.length + (payload?.length ?? 0);
