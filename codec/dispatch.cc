@@ -29,9 +29,11 @@ constexpr CodecPath kSimd128 = {"simd128", BlowfishCryptBlocksSimd128,
 
 std::vector<const CodecPath*> FindPaths() {
   // A module built with SIMD128 does not load where it is missing, so its
-  // path is always there. It is listed here rather than added below: the
-  // scalar and SIMD128 WebAssembly builds share one loader, which holds as
-  // long as their code makes the same calls that can throw.
+  // path is always there. It goes in the initialiser rather than in a
+  // push_back: the scalar and SIMD128 WebAssembly builds share one loader,
+  // whose shortened import names follow how often the code uses each
+  // import, and a push_back is one more call that can throw in one build
+  // only.
   std::vector<const CodecPath*> paths = {
     &kPortable,
     &kWide,

@@ -84,10 +84,9 @@ int main(int argc, char** argv) {
                     path->blowfish(SharedBlowfishContext, blocks.data(),
                                    size / 8, kBlowfishEncipher);
                   }),
-          Measure(size, rounds,
-                  [&] {
-                    path->base64Encode(blocks.data(), size, base64.data());
-                  }),
+          Measure(
+              size, rounds,
+              [&] { path->base64Encode(blocks.data(), size, base64.data()); }),
           Measure(size, rounds,
                   [&] {
                     std::string in = text, out;
