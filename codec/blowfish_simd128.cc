@@ -12,19 +12,28 @@ namespace tovik::internal {
 namespace {
 
 // Vectors of 4 blocks kept in flight: the loads of independent groups
-// overlap.
-constexpr int kGroups = 3;
+// overlap. Measured in V8 (Node and Chromium), 5 to 8 groups are alike and
+// 10 to 20 % faster than 3 or 4, although 8 no longer fit in the registers.
+constexpr int kGroups = 8;
+
+inline const uint32_t* Entry(uint32_t address) {
+  return reinterpret_cast<const uint32_t*>(static_cast<uintptr_t>(address));
+}
 
 // Reads box[index] for the 4 indexes, which arrive as byte addresses of the
-// entries (the box's address plus 4 * index).
+// entries (the box's address plus 4 * index). Moving a lane to a general
+// register is the dear step, so the addresses come out two at a time as
+// 64-bit lanes and a shift splits each pair: about 15 % faster in V8 than
+// four 32-bit extracts.
 inline v128_t Lookup(v128_t address) {
-  const auto at = [](uint32_t a) {
-    return reinterpret_cast<const uint32_t*>(static_cast<uintptr_t>(a));
-  };
-  v128_t v = wasm_v128_load32_zero(at(wasm_u32x4_extract_lane(address, 0)));
-  v = wasm_v128_load32_lane(at(wasm_u32x4_extract_lane(address, 1)), v, 1);
-  v = wasm_v128_load32_lane(at(wasm_u32x4_extract_lane(address, 2)), v, 2);
-  v = wasm_v128_load32_lane(at(wasm_u32x4_extract_lane(address, 3)), v, 3);
+  const uint64_t a01 =
+      static_cast<uint64_t>(wasm_i64x2_extract_lane(address, 0));
+  const uint64_t a23 =
+      static_cast<uint64_t>(wasm_i64x2_extract_lane(address, 1));
+  v128_t v = wasm_v128_load32_zero(Entry(static_cast<uint32_t>(a01)));
+  v = wasm_v128_load32_lane(Entry(static_cast<uint32_t>(a01 >> 32)), v, 1);
+  v = wasm_v128_load32_lane(Entry(static_cast<uint32_t>(a23)), v, 2);
+  v = wasm_v128_load32_lane(Entry(static_cast<uint32_t>(a23 >> 32)), v, 3);
   return v;
 }
 

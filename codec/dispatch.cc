@@ -28,7 +28,19 @@ constexpr CodecPath kSimd128 = {"simd128", BlowfishCryptBlocksSimd128,
 #endif
 
 std::vector<const CodecPath*> FindPaths() {
-  std::vector<const CodecPath*> paths = {&kPortable, &kWide};
+  // A module built with SIMD128 does not load where it is missing, so its
+  // path is always there. It goes in the initialiser rather than in a
+  // push_back: the scalar and SIMD128 WebAssembly builds share one loader,
+  // whose shortened import names follow how often the code uses each
+  // import, and a push_back is one more call that can throw in one build
+  // only.
+  std::vector<const CodecPath*> paths = {
+    &kPortable,
+    &kWide,
+#if defined(TOVIK_CODEC_WASM_SIMD) && defined(__wasm_simd128__)
+    &kSimd128,
+#endif
+  };
 #if defined(TOVIK_CODEC_X86_SIMD) && (defined(__x86_64__) || defined(__i386__))
   // The compiler's CPU probe also checks that the system saves the wide
   // registers, so a listed path is one that can run here.
@@ -41,10 +53,6 @@ std::vector<const CodecPath*> FindPaths() {
       if (__builtin_cpu_supports("avx512vbmi")) paths.push_back(&kAvx512Vbmi);
     }
   }
-#endif
-#if defined(TOVIK_CODEC_WASM_SIMD) && defined(__wasm_simd128__)
-  // A module built with SIMD128 does not load where it is missing.
-  paths.push_back(&kSimd128);
 #endif
   return paths;
 }

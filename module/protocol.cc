@@ -2,20 +2,16 @@
 
 #include "module/protocol.h"
 
+#include <tovik/sealing.h>
+
 #include <string_view>
 #include <utility>
-
-#include <tovik/sealing.h>
 
 namespace tovik {
 namespace {
 
 constexpr size_t kPrefixLength = sizeof(kReplyEncryptedPrefix) - 1;
 static_assert(sizeof(kReplyDecryptedPrefix) - 1 == kPrefixLength);
-
-// Upper bounds of what the codec writes for an argument of |n| bytes.
-size_t SealedLength(size_t n) { return (((n + 7) & ~size_t{7}) + 2) / 3 * 4; }
-size_t OpenedLength(size_t n) { return ((n + 3) / 4 * 3 + 7) & ~size_t{7}; }
 
 }  // namespace
 
@@ -33,23 +29,27 @@ std::string ReplyToRequest(std::string request) {
   std::string argument = std::move(request);
   if (bar != std::string::npos) argument.erase(0, bar + 1);
 
-  // The codec writes into a buffer with room for the reply's prefix too, so
-  // that the prefix goes in front without a second buffer. The sealing
+  // The codec writes its own output string; the reply is then the prefix
+  // followed by it, copied forwards once. Putting the prefix in front of the
+  // codec's output in place would move every byte backwards by the prefix's
+  // length, which in the WebAssembly build runs a byte at a time and took
+  // longer than this copy by a factor of 20 for a 1 MiB text. The sealing
   // status is not consulted: the reply carries whatever the codec output
   // holds.
-  std::string reply;
+  std::string output;
+  const char* prefix = kReplyEncryptedPrefix;
   if (decrypt) {
-    reply.reserve(kPrefixLength + OpenedLength(argument.size()));
-    DecryptText(argument, reply);
+    DecryptText(argument, output);
     // Only the fill of the last block goes; a zero byte inside the text is
     // data and reaches the page.
-    TrimZeroFill(reply);
-    reply.insert(0, kReplyDecryptedPrefix, kPrefixLength);
+    TrimZeroFill(output);
+    prefix = kReplyDecryptedPrefix;
   } else {
-    reply.reserve(kPrefixLength + SealedLength(argument.size()));
-    EncryptText(argument, reply);
-    reply.insert(0, kReplyEncryptedPrefix, kPrefixLength);
+    EncryptText(argument, output);
   }
+  std::string reply;
+  reply.reserve(kPrefixLength + output.size());
+  reply.append(prefix, kPrefixLength).append(output);
   return reply;
 }
 

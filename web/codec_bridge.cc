@@ -26,7 +26,11 @@ int Run(const uint8_t* in, size_t length, Operation operation) {
   out.clear();
   out.shrink_to_fit();
   try {
-    std::string text(reinterpret_cast<const char*>(in), length);
+    // Room for the zero fill to a whole cipher block, so that sealing in
+    // place does not move the text to a larger buffer.
+    std::string text;
+    text.reserve((length + 7) & ~size_t{7});
+    text.assign(reinterpret_cast<const char*>(in), length);
     if (operation(text, out) != kStatusOk) {
       out.clear();
       return kTovikCodecFailed;

@@ -3,9 +3,9 @@
 // itself where the browser has SIMD128 (Chromium has).
 //
 // The texts are chosen for the SIMD128 codec's steps: every length across
-// several 12-byte Base64 steps and 12-block cipher steps, long texts, and
-// sealed texts with stray characters that force the decoder off its fast
-// path in the middle of a step.
+// several 12-byte Base64 steps and 32-block cipher steps (two steps and every
+// tail), long texts, and sealed texts with stray characters that force the
+// decoder off its fast path in the middle of a step.
 
 import assert from 'node:assert/strict';
 import { it } from 'node:test';
@@ -48,7 +48,7 @@ it('loads the SIMD128 build by default where SIMD128 validates', async () => {
 
 it('gives the same replies from the scalar and the SIMD128 build', async () => {
   const texts = [];
-  for (let n = 0; n <= 200; n++) texts.push(mixedText(n, n + 1));
+  for (let n = 0; n <= 800; n++) texts.push(mixedText(n, n + 1));
   texts.push('x'.repeat(4096), mixedText(4097, 3), mixedText(70001, 5), 'y'.repeat(1 << 20));
   const sealRequests = texts.map((t) => `encrypt|${t}`);
 
