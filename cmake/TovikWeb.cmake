@@ -1,7 +1,10 @@
 # Settings for the WebAssembly build (emcmake cmake ...). Every C++ target
-# must agree on exception catching, so it is set here for all of them.
-add_compile_options(-sDISABLE_EXCEPTION_CATCHING=0)
-add_link_options(-sDISABLE_EXCEPTION_CATCHING=0)
+# must agree on exception catching, so it is set here for all of them. C++
+# exceptions are WebAssembly exceptions (every browser since 2022, Node 17
+# and later): a call that may throw then costs nothing extra, where catching
+# them in JavaScript sends every such call out through a JavaScript wrapper.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 
 # tovik_add_wasm_module(<target> LOADER <name> ENVIRONMENT <list>
 #   MAXIMUM_MEMORY <bytes> [OUTPUT_NAME <name>] LINK <targets...>

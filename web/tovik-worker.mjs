@@ -2,30 +2,27 @@
 // page, away from the page's own thread, so a long message never freezes it.
 //
 // Talks to tovik.mjs in small records, each naming the element by its id,
-// sent in batches (arrays of records) both ways:
-//   page -> worker: {op: 'create', id, src}, {op: 'post', id, seq, kind, value},
-//                   {op: 'destroy', id}
-//   worker -> page: {op: 'progress', id, loaded, total}, {op: 'load', id},
-//                   {op: 'error', id, reason}, {op: 'message', id, seq, data},
-//                   {op: 'posted', id, seq, replies, reason},
-//                   {op: 'crash', id, exitStatus, reason}
-// Every post is answered by its replies, each a 'message' carrying the post's
-// seq, or, when it got none, by one 'posted' with replies 0 and the reason,
-// so the page can tell a message that got no reply from one whose reply is
-// still to come.
+// sent in batches both ways (records.mjs). Every post is answered by its
+// replies, each a message record carrying the post's seq, or, when it got
+// none, by one posted record with the reason, so the page can tell a message
+// that got no reply from one whose reply is still to come.
 //
 // The module's code is always the loader shipped beside this file; a src only
 // names the compiled .wasm, which is fetched and compiled, never imported. One
 // compiled module is loaded per distinct src and shared by the elements that
 // name it; each element gets an instance of its own inside it.
 
+import { FromWorker, Kind, ToWorker, kFromWorkerFields, kToWorkerFields } from './records.mjs';
+
 const kLoaderUrl = new URL('./tovik_wasm.mjs', import.meta.url);
 const kExitStatusCrash = -1;
 
-// Results of _tovik_web_post (web/bridge.h).
-const kPosted = 1;
-const kRefused = 0;
-const kOutOfMemory = -1;
+// What each result of _tovik_web_post (web/bridge.h) says of the value.
+const kPostResults = Object.freeze({
+  1: '',  // posted
+  0: 'the module refused the value',
+  '-1': 'the module ran out of memory',
+});
 
 // Tags of the byte form the module reads (host/value_wire.h).
 const Tag = Object.freeze({
@@ -33,10 +30,12 @@ const Tag = Object.freeze({
   string: 6, array: 7, dictionary: 8, arrayBuffer: 9,
 });
 
-// Strings up to this many UTF-16 units are encoded straight into the
-// module's memory; longer ones are encoded first, to ask for no more memory
-// than they need.
-const kDirectChars = 1 << 20;
+// Strings are encoded straight into the module's memory: one copy instead
+// of two. Up to this many UTF-16 units, in room for the longest UTF-8 form
+// (3 bytes a unit); longer ones in room for a quarter more bytes than units,
+// which holds any mostly-ASCII text, and those that do not fit are encoded
+// apart first, to ask for no more memory than they need.
+const kRoomyChars = 1 << 20;
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
@@ -50,22 +49,27 @@ let loader = null;           // the loader's factory, once imported
 // start on the first replies of a long batch while the rest are made.
 const kBatchRecords = 256;
 const kBatchChars = 1 << 18;
-let outgoing = [];
+let outgoing = [0];
 let outgoingChars = 0;
 
 function flush() {
-  if (outgoing.length === 0) return;
-  const records = outgoing;
-  outgoing = [];
+  if (outgoing[0] === 0) return;
+  const batch = outgoing;
+  outgoing = [0];
   outgoingChars = 0;
-  self.postMessage(records);
+  self.postMessage(batch);
 }
 
-function send(record) {
-  if (outgoing.length === 0) queueMicrotask(flush);
-  outgoing.push(record);
-  outgoingChars += record.data?.length ?? 0;
-  if (outgoing.length >= kBatchRecords || outgoingChars >= kBatchChars) flush();
+// send adds one record to the batch: its op code, the element's id and the
+// rest of its fields (records.mjs).
+function send(op, id, a, b) {
+  if (outgoing[0]++ === 0) queueMicrotask(flush);
+  const fields = kFromWorkerFields[op];
+  outgoing.push(op, id);
+  if (fields > 1) outgoing.push(a);
+  if (fields > 2) outgoing.push(b);
+  if (op === FromWorker.message && b !== null) outgoingChars += b.length;
+  if (outgoing[0] >= kBatchRecords || outgoingChars >= kBatchChars) flush();
 }
 
 function loadLoader() {
@@ -100,7 +104,7 @@ function crashReason(e) {
 
 // wireForm gives the byte form of one value as tovik.mjs hands it over, as a
 // head and the payload that follows it (kept apart so that a large string or
-// buffer is copied only into the module's memory). kind is the value's type,
+// buffer is copied only into the module's memory). kind is the value's Kind,
 // and value holds a string, a number or the bytes of an array buffer; arrays
 // and dictionaries carry nothing.
 function wireForm(kind, value) {
@@ -112,9 +116,9 @@ function wireForm(kind, value) {
     return { head, payload };
   };
   switch (kind) {
-    case 'string': return withLength(Tag.string, encoder.encode(value));
-    case 'arrayBuffer': return withLength(Tag.arrayBuffer, new Uint8Array(value));
-    case 'number': {
+    case Kind.string: return withLength(Tag.string, encoder.encode(value));
+    case Kind.arrayBuffer: return withLength(Tag.arrayBuffer, new Uint8Array(value));
+    case Kind.number: {
       const int = Number.isInteger(value) && value >= -0x80000000 && value <= 0x7fffffff && !Object.is(value, -0);
       const head = new Uint8Array(int ? 5 : 9);
       head[0] = int ? Tag.int32 : Tag.double;
@@ -123,10 +127,10 @@ function wireForm(kind, value) {
       else view.setFloat64(1, value, true);
       return { head, payload: null };
     }
-    case 'boolean': return only(value ? Tag.true : Tag.false);
-    case 'undefined': return only(Tag.undefined);
-    case 'array': return only(Tag.array);
-    case 'dictionary': return only(Tag.dictionary);
+    case Kind.boolean: return only(value ? Tag.true : Tag.false);
+    case Kind.undefined: return only(Tag.undefined);
+    case Kind.array: return only(Tag.array);
+    case Kind.dictionary: return only(Tag.dictionary);
     default: return only(Tag.null);
   }
 }
@@ -136,6 +140,8 @@ class LoadedModule {
   constructor(src) {
     this.src = src;
     this.exports = null;   // the loader's Module object once ready
+    this.heapBytes = null; // see heap()
+    this.view = null;
     this.crashed = null;   // reason once the module has trapped
     this.progress = null;  // last {loaded, total}, for late joiners
     this.waiting = new Set();  // element ids to tell about progress
@@ -193,20 +199,32 @@ class LoadedModule {
 
   #progress(loaded, total) {
     this.progress = { loaded, total };
-    for (const id of this.waiting) send({ op: 'progress', id, loaded, total });
+    for (const id of this.waiting) send(FromWorker.progress, id, loaded, total);
   }
 
-  // call runs one export; a trap takes the whole module down with every
-  // instance in it, as a crashed process would.
-  call(name, ...args) {
+  // heap gives the module's memory as bytes, and keeps |view| over the same
+  // memory: both change when the memory grows.
+  heap() {
+    const heap = this.exports.HEAPU8;
+    if (heap !== this.heapBytes) {
+      this.heapBytes = heap;
+      this.view = new DataView(heap.buffer);
+    }
+    return heap;
+  }
+
+  // call runs one export (one of this.exports' functions) with up to three
+  // arguments; a trap takes the whole module down with every instance in it,
+  // as a crashed process would.
+  call(fn, a, b, c) {
     try {
-      return this.exports[name](...args);
+      return fn(a, b, c);
     } catch (e) {
       this.crashed = crashReason(e);
       for (const [id, entry] of elements) {
         if (entry.module !== this) continue;
         elements.delete(id);
-        send({ op: 'crash', id, exitStatus: kExitStatusCrash, reason: this.crashed });
+        send(FromWorker.crash, id, kExitStatusCrash, this.crashed);
       }
       modules.delete(this.src);
       return undefined;
@@ -230,14 +248,14 @@ async function create(id, src) {
   elements.set(id, entry);
   const m = entry.module;
   m.waiting.add(id);
-  if (m.progress) send({ op: 'progress', id, ...m.progress });
+  if (m.progress) send(FromWorker.progress, id, m.progress.loaded, m.progress.total);
   try {
     await m.ready;
   } catch (e) {
     m.waiting.delete(id);
     if (elements.get(id) === entry) {
       elements.delete(id);
-      send({ op: 'error', id, reason: e.message });
+      send(FromWorker.error, id, e.message);
     }
     return;
   }
@@ -245,17 +263,38 @@ async function create(id, src) {
   if (entry.aborted || elements.get(id) !== entry) return;
   if (m.crashed) {
     elements.delete(id);
-    send({ op: 'crash', id, exitStatus: kExitStatusCrash, reason: m.crashed });
+    send(FromWorker.crash, id, kExitStatusCrash, m.crashed);
     return;
   }
-  entry.instance = m.call('_tovik_web_create');
+  entry.instance = m.call(m.exports._tovik_web_create);
   if (m.crashed) return;
   if (!entry.instance) {
     elements.delete(id);
-    send({ op: 'error', id, reason: 'the module refused to make an instance' });
+    send(FromWorker.error, id, 'the module refused to make an instance');
     return;
   }
-  send({ op: 'load', id });
+  send(FromWorker.load, id);
+}
+
+// placeString writes the byte form of the string |value| straight into the
+// module's memory: one copy instead of two. Returns {at, length}, or null
+// when it did not fit the room it took (nothing is kept then; the caller
+// encodes it apart) or the module crashed.
+function placeString(m, value) {
+  const n = value.length;
+  const room = 5 + (n <= kRoomyChars ? 3 * n : n + (n >> 2));
+  if (room > 0x7fffffff) return null;
+  const at = m.call(m.exports._malloc, room);
+  if (!at) return null;
+  const heap = m.heap();
+  const { read, written } = encoder.encodeInto(value, heap.subarray(at + 5, at + room));
+  if (read < n) {
+    m.call(m.exports._free, at);
+    return null;
+  }
+  heap[at] = Tag.string;
+  m.view.setUint32(at + 1, written, true);
+  return { at, length: 5 + written };
 }
 
 // deliver hands one value to the instance and sends its replies, counting
@@ -263,54 +302,45 @@ async function create(id, src) {
 // was), or undefined once the module has crashed (the crash is reported).
 function deliver(entry, id, seq, kind, value, sent) {
   const m = entry.module;
+  const { _malloc, _free, _tovik_web_post, _tovik_web_take_reply,
+    _tovik_web_reply_data, _tovik_web_reply_size } = m.exports;
   let at;
   let length;
-  if (kind === 'string' && value.length <= kDirectChars) {
-    // Encoded straight into the module's memory, in room for the longest
-    // UTF-8 form (3 bytes per UTF-16 unit): one copy instead of two.
-    const room = 5 + 3 * value.length;
-    at = m.call('_malloc', room);
-    if (m.crashed) return undefined;
-    if (!at) return 'the module ran out of memory';
-    const heap = m.exports.HEAPU8;
-    const { written } = encoder.encodeInto(value, heap.subarray(at + 5, at + room));
-    heap[at] = Tag.string;
-    new DataView(heap.buffer).setUint32(at + 1, written, true);
-    length = 5 + written;
+  const placed = kind === Kind.string ? placeString(m, value) : null;
+  if (m.crashed) return undefined;
+  if (placed) {
+    ({ at, length } = placed);
   } else {
     const { head, payload } = wireForm(kind, value);
     length = head.length + (payload?.length ?? 0);
     // Sizes reach the module as 32-bit integers; its memory is smaller anyway.
     if (length > 0x7fffffff) return 'the value is too large for the module';
-    at = m.call('_malloc', length);
+    at = m.call(_malloc, length);
     if (m.crashed) return undefined;
     if (!at) return 'the module ran out of memory';
-    m.exports.HEAPU8.set(head, at);
-    if (payload) m.exports.HEAPU8.set(payload, at + head.length);
+    const heap = m.heap();
+    heap.set(head, at);
+    if (payload) heap.set(payload, at + head.length);
   }
-  const result = m.call('_tovik_web_post', entry.instance, at, length);
+  const result = m.call(_tovik_web_post, entry.instance, at, length);
   if (m.crashed) return undefined;
-  m.call('_free', at);
+  m.call(_free, at);
   if (m.crashed) return undefined;
   for (;;) {
-    const kind = m.call('_tovik_web_take_reply', entry.instance);
+    const kind = m.call(_tovik_web_take_reply, entry.instance);
     if (m.crashed) return undefined;
     if (kind === undefined || kind < 0) break;
     let data = null;
     if (kind !== 0) {
-      const start = m.call('_tovik_web_reply_data');
-      const size = m.call('_tovik_web_reply_size');
+      const start = m.call(_tovik_web_reply_data);
+      const size = m.call(_tovik_web_reply_size);
       if (m.crashed) return undefined;
-      data = decoder.decode(m.exports.HEAPU8.subarray(start, start + size));
+      data = decoder.decode(m.heap().subarray(start, start + size));
     }
-    send({ op: 'message', id, seq, data });
+    send(FromWorker.message, id, seq, data);
     sent.replies++;
   }
-  const reasons = {
-    [kPosted]: '', [kRefused]: 'the module refused the value',
-    [kOutOfMemory]: 'the module ran out of memory',
-  };
-  return reasons[result] ?? 'the module failed while handling it';
+  return kPostResults[result] ?? 'the module failed while handling it';
 }
 
 function post(id, seq, kind, value) {
@@ -326,12 +356,12 @@ function post(id, seq, kind, value) {
     reason = `${e.name}: ${e.message}`;
   }
   // The module answers every string; one it dropped could not be handled.
-  if (reason === '' && kind === 'string' && sent.replies === 0) {
+  if (reason === '' && kind === Kind.string && sent.replies === 0) {
     reason = 'the module could not handle it, most likely for lack of memory';
   }
   // A post that got replies needs no word of its own: the page only settles
   // posts that got none.
-  if (reason !== undefined && sent.replies === 0) send({ op: 'posted', id, seq, replies: 0, reason });
+  if (reason !== undefined && sent.replies === 0) send(FromWorker.posted, id, seq, reason);
 }
 
 function destroy(id) {
@@ -340,17 +370,22 @@ function destroy(id) {
   entry.aborted = true;
   elements.delete(id);
   entry.module.waiting.delete(id);
-  if (entry.instance && !entry.module.crashed) entry.module.call('_tovik_web_destroy', entry.instance);
+  if (entry.instance && !entry.module.crashed) entry.module.call(entry.module.exports._tovik_web_destroy, entry.instance);
 }
 
-// The page sends its records in batches, in order.
-self.onmessage = ({ data: records }) => {
-  for (const record of records) {
-    switch (record.op) {
-      case 'create': create(record.id, record.src); break;
-      case 'post': post(record.id, record.seq, record.kind, record.value); break;
-      case 'destroy': destroy(record.id); break;
+// The page sends its records in batches, in order (records.mjs).
+self.onmessage = ({ data: batch }) => {
+  if (!Array.isArray(batch)) return;
+  let at = 1;
+  for (let left = batch[0]; left > 0; left--) {
+    const op = batch[at];
+    switch (op) {
+      case ToWorker.create: create(batch[at + 1], batch[at + 2]); break;
+      case ToWorker.post: post(batch[at + 1], batch[at + 2], batch[at + 3], batch[at + 4]); break;
+      case ToWorker.destroy: destroy(batch[at + 1]); break;
+      default: left = 0; continue;  // not from tovik.mjs: the rest cannot be read
     }
+    at += 1 + kToWorkerFields[op];
   }
   flush();
 };

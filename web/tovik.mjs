@@ -7,9 +7,12 @@
 //
 // Each element gets an instance of the module of its own; the module runs in
 // one Worker shared by all elements of the page. Replies arrive as 'message'
-// events on the element that asked, one task each, in the order asked.
+// events on the element that asked, one event each, in the order asked;
+// microtasks queued while one reply is handled run before the next.
 // Lifecycle events: loadstart, progress, then load, error or abort, then
 // loadend; crash if the module traps later. None of them bubbles.
+
+import { FromWorker, Kind, ToWorker, kFromWorkerFields } from './records.mjs';
 
 const kWorkerUrl = new URL('./tovik-worker.mjs', import.meta.url);
 // The smallest module that uses SIMD128 (a function returning a v128 made by
@@ -36,42 +39,44 @@ let worker = null;
 let nextId = 1;
 const live = new Map();  // id -> element waiting for records from the worker
 
-// Records to the worker wait in the outbox until the microtasks of the task
-// that made them, then travel together in one message.
-let outbox = [];
+// Records to the worker wait in the outbox (records.mjs) until the
+// microtasks of the task that made them, then travel together in one
+// message.
+let outbox = [0];
 let outboxTransfer = [];
 
-function toWorker(record, transfer) {
-  if (outbox.length === 0) queueMicrotask(flushOutbox);
-  outbox.push(record);
-  for (const t of transfer ?? []) outboxTransfer.push(t);
+// toWorker counts one more record in the outbox and returns the outbox, for
+// the record's fields to be pushed.
+function toWorker() {
+  if (outbox[0]++ === 0) queueMicrotask(flushOutbox);
+  return outbox;
 }
 
 function flushOutbox() {
-  const records = outbox;
+  const batch = outbox;
   const transfer = outboxTransfer;
-  outbox = [];
+  outbox = [0];
   outboxTransfer = [];
-  if (records.length) worker?.postMessage(records, transfer);
+  if (batch[0] > 0) worker?.postMessage(batch, transfer);
 }
 
-// Records from the worker arrive in batches; each is handed to its element in
-// a task of its own, in order, so that every reply is its own task as if it
-// had come alone. The inbox holds those not handed over yet.
-const inbox = [];
-let inboxAt = 0;
-const pump = new MessageChannel();
-pump.port1.onmessage = deliverNext;
+// Records from the worker arrive in batches. Each is handed to its element
+// in a microtask of its own, in order, so that whatever the listeners of one
+// reply queue (a request's continuation, say) runs before the next reply is
+// dispatched, as if it had come alone. A batch is delivered whole before the
+// next task, so a new one never finds the last unfinished.
+let inbox = null;
+let inboxAt = 0;    // where the next record starts
+let inboxLeft = 0;  // records not handed over yet
 
 function deliverNext() {
-  const record = inbox[inboxAt++];
-  if (inboxAt === inbox.length) {
-    inbox.length = 0;
-    inboxAt = 0;
-  } else {
-    pump.port2.postMessage(null);
-  }
-  live.get(record.id)?.[kReceive](record);
+  const batch = inbox;
+  const at = inboxAt;
+  const op = batch[at];
+  inboxAt = at + 1 + kFromWorkerFields[op];
+  if (--inboxLeft > 0) queueMicrotask(deliverNext);
+  else inbox = null;
+  live.get(batch[at + 1])?.[kReceive](op, batch, at);
 }
 
 function sharedWorker() {
@@ -79,19 +84,20 @@ function sharedWorker() {
   // The URL is written out inside the constructor call, where bundlers look
   // for a worker to copy.
   worker = new Worker(new URL('./tovik-worker.mjs', import.meta.url), { type: 'module' });
-  worker.onmessage = ({ data: records }) => {
-    if (!Array.isArray(records)) return;
-    const idle = inbox.length === 0;
-    for (const record of records) inbox.push(record);
-    if (idle && inbox.length) deliverNext();
+  worker.onmessage = ({ data: batch }) => {
+    if (!Array.isArray(batch) || !(batch[0] > 0)) return;
+    inbox = batch;
+    inboxAt = 1;
+    inboxLeft = batch[0];
+    deliverNext();
   };
   // A worker that cannot start fails every element that waits on it.
   worker.onerror = (event) => {
     event.preventDefault();
     const reason = `could not start the module's worker (${kWorkerUrl})`;
-    outbox = [];
+    outbox = [0];
     outboxTransfer = [];
-    for (const element of [...live.values()]) element[kReceive]({ op: 'error', reason });
+    for (const element of [...live.values()]) element[kReceive](FromWorker.error, [FromWorker.error, 0, reason], 0);
     worker = null;
   };
   return worker;
@@ -104,10 +110,11 @@ function sharedWorker() {
 // sending it never fails however deep or large the value was.
 function outgoing(copy) {
   const type = typeof copy;
-  if (type === 'string' || type === 'number' || type === 'boolean' || type === 'undefined') {
-    return { kind: type, value: copy, transfer: [] };
-  }
-  if (copy === null || type !== 'object') return { kind: 'null', value: null, transfer: [] };
+  if (type === 'string') return { kind: Kind.string, value: copy, transfer: null };
+  if (type === 'number') return { kind: Kind.number, value: copy, transfer: null };
+  if (type === 'boolean') return { kind: Kind.boolean, value: copy, transfer: null };
+  if (type === 'undefined') return { kind: Kind.undefined, value: copy, transfer: null };
+  if (copy === null || type !== 'object') return { kind: Kind.null, value: null, transfer: null };
   let bytes = null;
   if (copy instanceof ArrayBuffer) bytes = copy;
   else if (ArrayBuffer.isView(copy)) {
@@ -115,8 +122,8 @@ function outgoing(copy) {
       ? copy.buffer
       : new Uint8Array(copy.buffer, copy.byteOffset, copy.byteLength).slice().buffer;
   }
-  if (bytes) return { kind: 'arrayBuffer', value: bytes, transfer: [bytes] };
-  return { kind: Array.isArray(copy) ? 'array' : 'dictionary', value: null, transfer: [] };
+  if (bytes) return { kind: Kind.arrayBuffer, value: bytes, transfer: bytes };
+  return { kind: Array.isArray(copy) ? Kind.array : Kind.dictionary, value: null, transfer: null };
 }
 
 // settled marks |promise| as looked after, so a rejection nobody awaits is
@@ -180,7 +187,7 @@ export class TovikModuleElement extends HTMLElement {
     this.#exitStatus = undefined;
     live.set(this.#id, this);
     sharedWorker();
-    toWorker({ op: 'create', id: this.#id, src: this.src });
+    toWorker().push(ToWorker.create, this.#id, this.src);
     // Listeners added right after the element is inserted still hear it.
     const id = this.#id;
     setTimeout(() => this.#id === id && this.#start(), 0);
@@ -229,20 +236,26 @@ export class TovikModuleElement extends HTMLElement {
     if (this.#removed) {
       throw new DOMException('the element has been removed from the document', 'InvalidStateError');
     }
+    const seq = ++this.#seq;
+    // The common case first: a string to a loaded module.
+    if (typeof value === 'string' && this.#state === 'loaded') {
+      toWorker().push(ToWorker.post, this.#id, seq, Kind.string, value);
+      return seq;
+    }
     // Values that are not objects are copied once, when the record goes to
     // the worker; objects are copied now, so later changes do not reach it.
     const type = typeof value;
     const plain = value === null || type === 'string' || type === 'number' ||
       type === 'boolean' || type === 'undefined' || type === 'bigint';
     const message = outgoing(plain ? value : structuredClone(value));
-    const seq = ++this.#seq;
     if (this.#state === 'loaded') this.#post(seq, message);
     else if (this.#state === 'loading' || this.#state === 'idle') this.#queue.push({ seq, message });
     return seq;
   }
 
   #post(seq, { kind, value, transfer }) {
-    toWorker({ op: 'post', id: this.#id, seq, kind, value }, transfer);
+    toWorker().push(ToWorker.post, this.#id, seq, kind, value);
+    if (transfer) outboxTransfer.push(transfer);
   }
 
   #newReady() {
@@ -271,7 +284,7 @@ export class TovikModuleElement extends HTMLElement {
     const wasLoading = this.#state === 'loading';
     const needStart = !this.#started;
     if (this.#id) {
-      if (worker) toWorker({ op: 'destroy', id: this.#id });
+      if (worker) toWorker().push(ToWorker.destroy, this.#id);
       live.delete(this.#id);
     }
     this.#id = 0;
@@ -290,20 +303,34 @@ export class TovikModuleElement extends HTMLElement {
     this.dispatchEvent(new ProgressEvent('loadend'));
   }
 
-  // [kReceive] handles one record from the worker, in a task of its own
-  // (see deliverNext), so events go out as tasks too.
-  [kReceive](record) {
+  // [kReceive] handles the record that starts at |at| in |batch|
+  // (records.mjs), in a microtask of its own (see deliverNext).
+  [kReceive](op, batch, at) {
     // An element on its way out hears nothing more.
     if (this.#removed) return;
-    if (record.op !== 'message' && record.op !== 'posted' && record.op !== 'crash') this.#start();
-    switch (record.op) {
-      case 'progress':
-        this.#readyState = kInteractive;
-        this.dispatchEvent(new ProgressEvent('progress', {
-          lengthComputable: record.total > 0, loaded: record.loaded, total: record.total,
-        }));
+    switch (op) {
+      case FromWorker.message: {
+        const seq = batch[at + 2];
+        const data = batch[at + 3];
+        const request = this.#requests.get(seq);
+        if (request) this.#requests.delete(seq);
+        this.dispatchEvent(new MessageEvent('message', { data }));
+        request?.resolve(data);
         break;
-      case 'load': {
+      }
+      case FromWorker.posted:
+        this.#noReply(batch[at + 2], batch[at + 3]);
+        break;
+      case FromWorker.progress: {
+        this.#start();
+        const loaded = batch[at + 2];
+        const total = batch[at + 3];
+        this.#readyState = kInteractive;
+        this.dispatchEvent(new ProgressEvent('progress', { lengthComputable: total > 0, loaded, total }));
+        break;
+      }
+      case FromWorker.load: {
+        this.#start();
         this.#state = 'loaded';
         this.#readyState = kDone;
         for (const { seq, message } of this.#queue) this.#post(seq, message);
@@ -313,36 +340,28 @@ export class TovikModuleElement extends HTMLElement {
         this.dispatchEvent(new ProgressEvent('loadend'));
         break;
       }
-      case 'error':
+      case FromWorker.error: {
+        this.#start();
         if (this.#state !== 'loading') break;
+        const reason = batch[at + 2];
         live.delete(this.#id);
         this.#id = 0;
         this.#state = 'failed';
         this.#queue = [];
         this.#readyState = kDone;
-        this.#lastError = record.reason;
-        this.#failAll(new Error(`the module did not load: ${record.reason}`), new Error(record.reason));
+        this.#lastError = reason;
+        this.#failAll(new Error(`the module did not load: ${reason}`), new Error(reason));
         this.dispatchEvent(new ProgressEvent('error'));
         this.dispatchEvent(new ProgressEvent('loadend'));
         break;
-      case 'message': {
-        const request = this.#requests.get(record.seq);
-        this.#requests.delete(record.seq);
-        this.dispatchEvent(new MessageEvent('message', { data: record.data }));
-        request?.resolve(record.data);
-        break;
       }
-      case 'posted':
-        if (record.replies > 0) break;
-        this.#noReply(record.seq, record.reason);
-        break;
-      case 'crash':
+      case FromWorker.crash:
         live.delete(this.#id);
         this.#id = 0;
         this.#state = 'crashed';
-        this.#exitStatus = record.exitStatus;
-        this.#lastError = record.reason;
-        this.#failAll(new Error(record.reason));
+        this.#exitStatus = batch[at + 2];
+        this.#lastError = batch[at + 3];
+        this.#failAll(new Error(this.#lastError));
         this.dispatchEvent(new Event('crash'));
         break;
     }

@@ -88,7 +88,24 @@ async function elementFigures(repetitions) {
     trips.push(((performance.now() - start) * 1000) / 50);
   }
   element.remove();
+  // For comparison, the same lone round trips to a worker that only sends
+  // each message back: what crossing to a worker and back costs by itself.
+  const echo = new Worker(URL.createObjectURL(
+    new Blob(['onmessage = ({ data }) => postMessage(data);'], { type: 'text/javascript' })));
+  const ping = (value) => new Promise((resolve) => {
+    echo.onmessage = resolve;
+    echo.postMessage(value);
+  });
+  for (let i = 0; i < 500; i++) await ping([1, small]);
+  const echoTrips = [];
+  for (let g = 0; g < 60; g++) {
+    const start = performance.now();
+    for (let i = 0; i < 50; i++) await ping([1, small]);
+    echoTrips.push(((performance.now() - start) * 1000) / 50);
+  }
+  echo.terminate();
   return {
+    echoRoundTripMedianUs: median(echoTrips),
     msgsPerSecond: median(runs.msgsPerSecond),
     postUs: median(runs.postUs),
     mbps64: (median(runs.msgsPerSecond) * 64) / 1e6,

@@ -95,6 +95,7 @@ out.push(`| "encrypt\\|" + 64 bytes, back to back (100,000) | ${fmt(element.msgs
 out.push(`| page time per postMessage of those | ${fmt(element.postUs)} µs |`);
 out.push(`| round trip of a lone message, median of 60 runs of 50 (mean per run) | ${fmt(element.roundTripMedianUs)} µs |`);
 out.push(`| the same, slowest run | ${fmt(element.roundTripMaxUs)} µs |`);
+out.push(`| for comparison: the same to a worker that only echoes (no module) | ${fmt(element.echoRoundTripMedianUs)} µs |`);
 out.push(`| sealing 64 B texts | ${fmt(element.mbps64)} MB/s |`);
 out.push(`| sealing 4 KiB texts (5,000 back to back) | ${fmt(element.mbps4k)} MB/s |`);
 out.push(`| sealing 1 MiB texts (16 back to back) | ${fmt(element.mbps1m)} MB/s |`);

@@ -11,13 +11,13 @@ const env = useBrowser();
 it('sends the messages of one task together and takes replies in batches', async () => {
   const page = await env.newPage();
   const result = await page.evaluate(async () => {
-    // Count what crosses between the page and the worker, from before the
-    // worker exists.
+    // Count the records that cross between the page and the worker (a
+    // batch starts with its count), from before the worker exists.
     const toWorker = [];
     const fromWorker = [];
     const post = Worker.prototype.postMessage;
     Worker.prototype.postMessage = function (records, transfer) {
-      toWorker.push(Array.isArray(records) ? records.length : -1);
+      toWorker.push(Array.isArray(records) ? records[0] : -1);
       return post.call(this, records, transfer);
     };
     const onmessage = Object.getOwnPropertyDescriptor(Worker.prototype, 'onmessage');
@@ -26,7 +26,7 @@ it('sends the messages of one task together and takes replies in batches', async
       get() { return onmessage.get.call(this); },
       set(handler) {
         onmessage.set.call(this, (event) => {
-          fromWorker.push(Array.isArray(event.data) ? event.data.length : -1);
+          fromWorker.push(Array.isArray(event.data) ? event.data[0] : -1);
           handler(event);
         });
       },

@@ -32,9 +32,9 @@ describe('<tovik-module>', () => {
       let syncReply = false;
       element.addEventListener('message', (event) => {
         replies.push(event.data);
-        // A microtask queued by the previous reply has run if and only if
-        // that reply was dispatched in a task of its own.
-        marks.push(replies.length === 1 || marks.at(-1) === 'flushed' ? 'ok' : 'same task');
+        // A microtask queued by the previous reply's listener has run
+        // before this reply is dispatched.
+        marks.push(replies.length === 1 || marks.at(-1) === 'flushed' ? 'ok' : 'not flushed');
         queueMicrotask(() => { marks[marks.length - 1] = 'flushed'; });
       });
       for (const r of requests.slice(0, 20)) element.postMessage(r);
@@ -53,7 +53,7 @@ describe('<tovik-module>', () => {
     assert.deepEqual(result.replies, result.expected);
     assert.match(result.replies[0], /^encrypted\|.+/);
     assert.equal(result.syncReply, false);
-    assert.ok(result.marks.every((m) => m !== 'same task'), `replies shared a task: ${result.marks}`);
+    assert.ok(result.marks.every((m) => m !== 'not flushed'), `a reply came before the last one's microtasks ran: ${result.marks}`);
     assert.deepEqual(page.pageErrors, []);
   });
 
