@@ -13,18 +13,15 @@
 // loadend; crash if the module traps later. None of them bubbles.
 
 import { FromWorker, Kind, ToWorker, kFromWorkerFields } from './records.mjs';
+import { hasSimd128 } from './simd.mjs';
 
 const kWorkerUrl = new URL('./tovik-worker.mjs', import.meta.url);
-// The smallest module that uses SIMD128 (a function returning a v128 made by
-// i8x16.splat and i8x16.popcnt): where it validates, the element loads the
-// build whose codec uses SIMD128, elsewhere the scalar one.
-const kSimdProbe = Uint8Array.of(
-  0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x01, 0x05, 0x01, 0x60, 0x00, 0x01, 0x7b,
-  0x03, 0x02, 0x01, 0x00, 0x0a, 0x0a, 0x01, 0x08, 0x00, 0x41, 0x00, 0xfd, 0x0f, 0xfd, 0x62, 0x0b);
+// Where the engine runs SIMD128 (simd.mjs), the element loads the build
+// whose codec uses it, elsewhere the scalar one.
 // Each file is named in a literal of its own, where bundlers look for it.
 const kScalarSrc = new URL('./tovik_wasm.wasm', import.meta.url);
 const kSimdSrc = new URL('./tovik_wasm_simd.wasm', import.meta.url);
-const kDefaultSrc = WebAssembly.validate(kSimdProbe) ? kSimdSrc : kScalarSrc;
+const kDefaultSrc = hasSimd128 ? kSimdSrc : kScalarSrc;
 
 // readyState values.
 const kLoading = 1;

@@ -9,6 +9,7 @@
 // rate for large messages.
 
 import '/tovik.mjs';
+import { hasSimd128 } from '/simd.mjs';
 
 const kPayload64 = 'q'.repeat(64);
 
@@ -117,9 +118,7 @@ async function elementFigures(repetitions) {
 }
 
 window.runBench = async ({ key, repetitions = 7, minSeconds = 0.3 }) => {
-  const simd = WebAssembly.validate(Uint8Array.of(
-    0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x01, 0x05, 0x01, 0x60, 0x00, 0x01, 0x7b,
-    0x03, 0x02, 0x01, 0x00, 0x0a, 0x0a, 0x01, 0x08, 0x00, 0x41, 0x00, 0xfd, 0x0f, 0xfd, 0x62, 0x0b));
+  const simd = hasSimd128;
   const sizes = [64, 4096, 1 << 20];
   const texts = sizes.map((n, i) => asciiText(n, i + 1));
   const checkTexts = [...texts, 'a', 'hello', asciiText(13, 7), asciiText(1000, 8)];

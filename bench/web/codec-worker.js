@@ -1,5 +1,7 @@
 // codec-worker.js -- times sealing in a worker: our module called directly
-// (no page messages), crypto-js and egoroof-blowfish. A classic worker, so
+// (no page messages), our codec as the package's codec.mjs gives it (its
+// seal returns a promise, awaited after each call), crypto-js and
+// egoroof-blowfish. A classic worker, so
 // that crypto-js (a script, not a module) loads by importScripts; the others
 // are modules and come in by import().
 //
@@ -69,6 +71,19 @@ async function egoroofSealer(keyBytes) {
   };
 }
 
+// rateOnceAwaited is rateOnce for a seal that returns a promise.
+async function rateOnceAwaited(seal, text, minSeconds) {
+  let n = 0;
+  const start = performance.now();
+  let elapsed = 0;
+  do {
+    await seal(text);
+    n++;
+    elapsed = (performance.now() - start) / 1000;
+  } while (elapsed < minSeconds);
+  return (n * text.length) / elapsed / 1e6;
+}
+
 // rateOnce seals |text| for at least |minSeconds| and gives MB/s of input.
 function rateOnce(seal, text, minSeconds) {
   let n = 0;
@@ -85,21 +100,26 @@ function rateOnce(seal, text, minSeconds) {
 self.onmessage = async ({ data: { wasm, others, key, checkTexts, texts, minSeconds, repetitions } }) => {
   const sealers = {};
   for (const [name, url] of Object.entries(wasm)) sealers[name] = await loadModule(url);
+  const { seal: codecSeal } = await import('/codec.mjs');
+  const awaited = new Set(['codec.mjs']);
+  sealers['codec.mjs'] = codecSeal;
   if (others) {
     const keyBytes = Uint8Array.from(key);
     sealers['crypto-js'] = cryptoJsSealer(keyBytes);
     sealers['egoroof-blowfish'] = await egoroofSealer(keyBytes);
   }
   const check = {};
-  for (const [name, seal] of Object.entries(sealers)) check[name] = checkTexts.map((t) => seal(t));
+  for (const [name, seal] of Object.entries(sealers)) check[name] = await Promise.all(checkTexts.map((t) => seal(t)));
   // Each repetition times every implementation in turn, so that the ratios
   // can be taken per repetition, under the same load.
   const runs = {};
   for (const name of Object.keys(sealers)) runs[name] = texts.map(() => []);
   for (let r = 0; r < repetitions; r++) {
-    texts.forEach((text, i) => {
-      for (const [name, seal] of Object.entries(sealers)) runs[name][i].push(rateOnce(seal, text, minSeconds));
-    });
+    for (const [i, text] of texts.entries()) {
+      for (const [name, seal] of Object.entries(sealers)) {
+        runs[name][i].push(awaited.has(name) ? await rateOnceAwaited(seal, text, minSeconds) : rateOnce(seal, text, minSeconds));
+      }
+    }
   }
   self.postMessage({ check, runs });
 };

@@ -78,13 +78,13 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
 // Ratios are taken per repetition (both timed under the same load), then
 // their median.
 const ratio = (a, b, i) => median(codec.runs[a][i].map((x, r) => x / codec.runs[b][i][r]));
-out.push('Sealing in a worker, MB/s of input, our module called directly (scalar and SIMD128 builds) beside the npm packages; ratios of the SIMD128 build to each other implementation, paired per repetition:');
+out.push('Sealing in a worker, MB/s of input: our module called directly with "encrypt|" + text (scalar and SIMD128 builds), our codec through the package\'s `codec.mjs` (which loads its SIMD128 build here; one awaited promise per text), beside the npm packages. Ratios paired per repetition:');
 out.push('');
-out.push(`| size | ${names.join(' | ')} | simd128 / scalar | simd128 / crypto-js | simd128 / egoroof-blowfish |`);
-out.push(`|---|${names.map(() => '---:').join('|')}|---:|---:|---:|`);
+out.push(`| size | ${names.join(' | ')} | simd128 / scalar | simd128 / crypto-js | simd128 / egoroof-blowfish | codec.mjs / crypto-js | codec.mjs / egoroof-blowfish |`);
+out.push(`|---|${names.map(() => '---:').join('|')}|---:|---:|---:|---:|---:|`);
 sizes.forEach((size, i) => {
   const r = (name) => median(codec.runs[name][i]);
-  out.push(`| ${sizeName(size)} | ${names.map((n) => fmt(r(n))).join(' | ')} | ${fmt(ratio('simd128', 'scalar', i))}× | ${fmt(ratio('simd128', 'crypto-js', i))}× | ${fmt(ratio('simd128', 'egoroof-blowfish', i))}× |`);
+  out.push(`| ${sizeName(size)} | ${names.map((n) => fmt(r(n))).join(' | ')} | ${fmt(ratio('simd128', 'scalar', i))}× | ${fmt(ratio('simd128', 'crypto-js', i))}× | ${fmt(ratio('simd128', 'egoroof-blowfish', i))}× | ${fmt(ratio('codec.mjs', 'crypto-js', i))}× | ${fmt(ratio('codec.mjs', 'egoroof-blowfish', i))}× |`);
 });
 out.push('');
 out.push('Through `<tovik-module>` (the build it picks by itself), from the page:');
