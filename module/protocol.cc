@@ -2,9 +2,6 @@
 
 #include "module/protocol.h"
 
-#include <string_view>
-#include <utility>
-
 #include <tovik/sealing.h>
 
 namespace tovik {
@@ -13,42 +10,35 @@ namespace {
 constexpr size_t kPrefixLength = sizeof(kReplyEncryptedPrefix) - 1;
 static_assert(sizeof(kReplyDecryptedPrefix) - 1 == kPrefixLength);
 
-// Upper bounds of what the codec writes for an argument of |n| bytes.
-size_t SealedLength(size_t n) { return (((n + 7) & ~size_t{7}) + 2) / 3 * 4; }
-size_t OpenedLength(size_t n) { return ((n + 3) / 4 * 3 + 7) & ~size_t{7}; }
-
 }  // namespace
 
-std::string ReplyToRequest(std::string request) {
+std::string ReplyToRequest(std::string_view request) {
   const size_t bar = request.find('|');
-  const std::string_view command =
-      std::string_view(request).substr(0, bar);  // npos: the whole text
+  const std::string_view command = request.substr(0, bar);  // npos: all
 
   if (command == "getip") return kReplyLocalAddress;
   const bool decrypt = command == "decrypt";
   if (!decrypt && command != "encrypt") return kReplyUnknownCommand;
 
-  // The argument takes over the request's buffer. Without a bar it is the
-  // whole text, the command word itself.
-  std::string argument = std::move(request);
-  if (bar != std::string::npos) argument.erase(0, bar + 1);
+  // Without a bar the argument is the whole text, the command word itself.
+  const std::string_view argument =
+      bar == std::string_view::npos ? request : request.substr(bar + 1);
 
-  // The codec writes into a buffer with room for the reply's prefix too, so
-  // that the prefix goes in front without a second buffer. The sealing
-  // status is not consulted: the reply carries whatever the codec output
-  // holds.
+  // The prefix goes in first and the codec appends behind it, so the reply
+  // is built in one buffer and nothing in it is moved. The sealing status is
+  // not consulted: the reply carries whatever the codec output holds.
   std::string reply;
   if (decrypt) {
-    reply.reserve(kPrefixLength + OpenedLength(argument.size()));
-    DecryptText(argument, reply);
+    reply.assign(kReplyDecryptedPrefix, kPrefixLength);
+    DecryptTextAppend(argument, reply);
     // Only the fill of the last block goes; a zero byte inside the text is
-    // data and reaches the page.
+    // data and reaches the page. The opened bytes come in whole blocks, so
+    // the fill never reaches back into the prefix (which holds no zero byte
+    // anyway).
     TrimZeroFill(reply);
-    reply.insert(0, kReplyDecryptedPrefix, kPrefixLength);
   } else {
-    reply.reserve(kPrefixLength + SealedLength(argument.size()));
-    EncryptText(argument, reply);
-    reply.insert(0, kReplyEncryptedPrefix, kPrefixLength);
+    reply.assign(kReplyEncryptedPrefix, kPrefixLength);
+    EncryptTextAppend(argument, reply);
   }
   return reply;
 }
