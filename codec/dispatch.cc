@@ -28,6 +28,12 @@ constexpr CodecPath kSimd128 = {"simd128", BlowfishCryptBlocksSimd128,
 #endif
 
 std::vector<const CodecPath*> FindPaths() {
+#if defined(TOVIK_CODEC_WASM_SIMD) && defined(__wasm_simd128__)
+  // A module built with SIMD128 does not load where it is missing. The list
+  // is made in one step, as in the scalar build: both WebAssembly builds
+  // then need the same exception glue from their loader, which they share.
+  return {&kPortable, &kWide, &kSimd128};
+#else
   std::vector<const CodecPath*> paths = {&kPortable, &kWide};
 #if defined(TOVIK_CODEC_X86_SIMD) && (defined(__x86_64__) || defined(__i386__))
   // The compiler's CPU probe also checks that the system saves the wide
@@ -42,11 +48,8 @@ std::vector<const CodecPath*> FindPaths() {
     }
   }
 #endif
-#if defined(TOVIK_CODEC_WASM_SIMD) && defined(__wasm_simd128__)
-  // A module built with SIMD128 does not load where it is missing.
-  paths.push_back(&kSimd128);
-#endif
   return paths;
+#endif
 }
 
 const std::vector<const CodecPath*>& Paths() {

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "codec/dispatch.h"
+#include "codec/base64_internal.h"
 
 namespace tovik {
 namespace {
@@ -44,7 +44,6 @@ int EncryptTextAppend(std::string_view in, std::string& out) {
   const size_t start = out.size();
   const size_t rounded = (n + 7) & ~size_t{7};
   out.resize(start + (rounded + 2) / 3 * 4);
-  const internal::CodecPath& path = internal::ActiveCodecPath();
   alignas(8) uint8_t piece[kSealPiece];
   char* sealed = out.data() + start;
   size_t done = 0;
@@ -55,7 +54,8 @@ int EncryptTextAppend(std::string_view in, std::string& out) {
     // Only the last piece may be short; its zero fill fits behind it.
     int32_t length = static_cast<int32_t>(take);
     BlowfishCryptBuffer(piece, &length, kBlowfishEncipher);
-    sealed += path.base64Encode(piece, static_cast<size_t>(length), sealed);
+    sealed +=
+        internal::Base64EncodeInto(piece, static_cast<size_t>(length), sealed);
     done += take;
   } while (done < n);
   return kStatusOk;
@@ -67,8 +67,7 @@ int DecryptTextAppend(std::string_view in, std::string& out) {
   // block, then deciphered where it lies.
   out.resize(start + (((in.size() + 3) / 4 * 3 + 7) & ~size_t{7}));
   auto* opened = reinterpret_cast<uint8_t*>(out.data() + start);
-  const size_t n =
-      internal::ActiveCodecPath().base64Decode(in.data(), in.size(), opened);
+  const size_t n = internal::Base64DecodeInto(in.data(), in.size(), opened);
   size_t done = 0;
   do {
     int32_t length = static_cast<int32_t>(std::min(kMaxCryptPiece, n - done));
