@@ -43,7 +43,7 @@ void RoundTrip(benchmark::State& state, const std::string& request) {
 
 void Module(benchmark::State& state, const std::string& request) {
   for (auto _ : state) {
-    // A copy of the request goes in, as the module gets one from the host.
+    // The module reads the request where the host holds it, uncopied.
     std::string reply = ReplyToRequest(request);
     benchmark::DoNotOptimize(reply.data());
   }

@@ -69,8 +69,8 @@ def message_table(message_ns):
     print()
     print("Message path, CPU time per message in ns: the host posting the "
           "request to the module and collecting its one reply; the "
-          "module's answer without the host (ReplyToRequest on a copy of "
-          "the request); the codec "
+          "module's answer without the host (ReplyToRequest reading the "
+          "request where it lies); the codec "
           "work alone (EncryptText on a copy of the argument). The "
           "path's own cost is the whole less the codec work; the host's "
           "share is the whole less the module's answer.")

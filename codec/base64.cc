@@ -139,6 +139,14 @@ size_t Base64DecodeWide(const char* p, size_t m, uint8_t* out) {
   return static_cast<size_t>(out - start);
 }
 
+size_t Base64EncodeInto(const uint8_t* in, size_t n, char* out) {
+  return ActiveCodecPath().base64Encode(in, n, out);
+}
+
+size_t Base64DecodeInto(const char* in, size_t m, uint8_t* out) {
+  return ActiveCodecPath().base64Decode(in, m, out);
+}
+
 }  // namespace internal
 
 int Base64Encode(const std::string& in, std::string& out) {

@@ -39,6 +39,12 @@ inline bool Base64DecodeGroupFast(const char* g, uint8_t*& out) {
   return false;
 }
 
+// Base64EncodeInto and Base64DecodeInto run the active path's encoder and
+// decoder on raw buffers, for codec operations that write into a string of
+// their own at an offset; room and results as in dispatch.h's CodecPath.
+size_t Base64EncodeInto(const uint8_t* in, size_t n, char* out);
+size_t Base64DecodeInto(const char* in, size_t m, uint8_t* out);
+
 }  // namespace tovik::internal
 
 #endif  // TOVIK_CODEC_BASE64_INTERNAL_H_

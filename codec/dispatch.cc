@@ -28,19 +28,13 @@ constexpr CodecPath kSimd128 = {"simd128", BlowfishCryptBlocksSimd128,
 #endif
 
 std::vector<const CodecPath*> FindPaths() {
-  // A module built with SIMD128 does not load where it is missing, so its
-  // path is always there. It goes in the initialiser rather than in a
-  // push_back: the scalar and SIMD128 WebAssembly builds share one loader,
-  // whose shortened import names follow how often the code uses each
-  // import, and a push_back is one more call that can throw in one build
-  // only.
-  std::vector<const CodecPath*> paths = {
-    &kPortable,
-    &kWide,
 #if defined(TOVIK_CODEC_WASM_SIMD) && defined(__wasm_simd128__)
-    &kSimd128,
-#endif
-  };
+  // A module built with SIMD128 does not load where it is missing. The list
+  // is made in one step, as in the scalar build: both WebAssembly builds
+  // then need the same exception glue from their loader, which they share.
+  return {&kPortable, &kWide, &kSimd128};
+#else
+  std::vector<const CodecPath*> paths = {&kPortable, &kWide};
 #if defined(TOVIK_CODEC_X86_SIMD) && (defined(__x86_64__) || defined(__i386__))
   // The compiler's CPU probe also checks that the system saves the wide
   // registers, so a listed path is one that can run here.
@@ -55,6 +49,7 @@ std::vector<const CodecPath*> FindPaths() {
   }
 #endif
   return paths;
+#endif
 }
 
 const std::vector<const CodecPath*>& Paths() {

@@ -66,9 +66,7 @@ void Collect(std::string_view in, std::string& pending, size_t piece,
 }
 
 void SealPiece(std::string_view piece, std::string& out) {
-  std::string text(piece), sealed;
-  EncryptText(text, sealed);
-  out += sealed;
+  EncryptTextAppend(piece, out);
 }
 
 // OpenPiece opens |piece| as DecryptText does and appends it to |out|.

@@ -19,17 +19,16 @@ constexpr size_t kMaxInt = std::numeric_limits<int>::max();
 
 const char* Version() { return TOVIK_VERSION; }
 
+// The appending forms read the text where it lies: no scratch copy.
 std::string Seal(std::string_view text) {
-  // The string layer uses its input as scratch; this copy is that scratch.
-  std::string scratch(text);
   std::string sealed;
-  EncryptText(scratch, sealed);
+  EncryptTextAppend(text, sealed);
   return sealed;
 }
 
 std::string Open(std::string_view sealed) {
   std::string opened;
-  DecryptText(std::string(sealed), opened);
+  DecryptTextAppend(sealed, opened);
   TrimZeroFill(opened);
   return opened;
 }

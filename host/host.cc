@@ -175,7 +175,11 @@ bool Host::Post(PP_Instance instance, Value&& message) {
 
 PP_Var Host::MakeVar(PP_VarType type, const std::string& bytes,
                      std::string* take) {
-  return take ? vars_->Adopt(type, std::move(*take)) : vars_->Make(type, bytes);
+  if (take == nullptr) return vars_->Make(type, bytes);
+  const PP_Var var = vars_->Adopt(type, std::move(*take));
+  // Moved from is not promised empty; callers read "empty" as "taken".
+  take->clear();
+  return var;
 }
 
 bool Host::Deliver(PP_Instance instance, const Value& message,

@@ -79,7 +79,10 @@ class Host {
   // bits, and a shorter string in its place would be a different message.
   // Returns false when the module offers no messaging interface, so nothing
   // was delivered. The message's bytes are taken over, not copied: pass an
-  // rvalue to spare a copy; a copy goes into a buffer the host reuses.
+  // rvalue to spare a copy; a copy goes into a buffer the host reuses. An
+  // rvalue's bytes are left empty once taken; a string delivered as null
+  // keeps them, so a caller can tell why it got no reply without checking
+  // every message twice.
   // Throws std::bad_alloc when memory runs out outside the module; the
   // module itself never throws.
   bool Post(PP_Instance instance, const Value& message);

@@ -4,9 +4,6 @@
 
 #include <tovik/sealing.h>
 
-#include <string_view>
-#include <utility>
-
 namespace tovik {
 namespace {
 
@@ -15,41 +12,34 @@ static_assert(sizeof(kReplyDecryptedPrefix) - 1 == kPrefixLength);
 
 }  // namespace
 
-std::string ReplyToRequest(std::string request) {
+std::string ReplyToRequest(std::string_view request) {
   const size_t bar = request.find('|');
-  const std::string_view command =
-      std::string_view(request).substr(0, bar);  // npos: the whole text
+  const std::string_view command = request.substr(0, bar);  // npos: all
 
   if (command == "getip") return kReplyLocalAddress;
   const bool decrypt = command == "decrypt";
   if (!decrypt && command != "encrypt") return kReplyUnknownCommand;
 
-  // The argument takes over the request's buffer. Without a bar it is the
-  // whole text, the command word itself.
-  std::string argument = std::move(request);
-  if (bar != std::string::npos) argument.erase(0, bar + 1);
+  // Without a bar the argument is the whole text, the command word itself.
+  const std::string_view argument =
+      bar == std::string_view::npos ? request : request.substr(bar + 1);
 
-  // The codec writes its own output string; the reply is then the prefix
-  // followed by it, copied forwards once. Putting the prefix in front of the
-  // codec's output in place would move every byte backwards by the prefix's
-  // length, which in the WebAssembly build runs a byte at a time and took
-  // longer than this copy by a factor of 20 for a 1 MiB text. The sealing
-  // status is not consulted: the reply carries whatever the codec output
-  // holds.
-  std::string output;
-  const char* prefix = kReplyEncryptedPrefix;
-  if (decrypt) {
-    DecryptText(argument, output);
-    // Only the fill of the last block goes; a zero byte inside the text is
-    // data and reaches the page.
-    TrimZeroFill(output);
-    prefix = kReplyDecryptedPrefix;
-  } else {
-    EncryptText(argument, output);
-  }
+  // The prefix goes in first and the codec appends behind it, so the reply
+  // is built in one buffer and nothing in it is moved. The sealing status is
+  // not consulted: the reply carries whatever the codec output holds.
   std::string reply;
-  reply.reserve(kPrefixLength + output.size());
-  reply.append(prefix, kPrefixLength).append(output);
+  if (decrypt) {
+    reply.assign(kReplyDecryptedPrefix, kPrefixLength);
+    DecryptTextAppend(argument, reply);
+    // Only the fill of the last block goes; a zero byte inside the text is
+    // data and reaches the page. The opened bytes come in whole blocks, so
+    // the fill never reaches back into the prefix (which holds no zero byte
+    // anyway).
+    TrimZeroFill(reply);
+  } else {
+    reply.assign(kReplyEncryptedPrefix, kPrefixLength);
+    EncryptTextAppend(argument, reply);
+  }
   return reply;
 }
 

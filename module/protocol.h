@@ -4,6 +4,7 @@
 #define TOVIK_MODULE_PROTOCOL_H_
 
 #include <string>
+#include <string_view>
 
 namespace tovik {
 
@@ -22,9 +23,9 @@ inline constexpr char kReplyUnknownCommand[] = "unknown cmd";
 //   decrypt|SEALED -> "decrypted|" + the opened bytes, less the zero fill at
 //                     their end; zero bytes inside the text are kept
 //   anything else  -> "unknown cmd"
-// |request| is taken by value: its buffer becomes the argument, which the
-// codec may overwrite. Throws std::bad_alloc when memory runs out.
-std::string ReplyToRequest(std::string request);
+// |request| is only read: the codec works from it straight into the reply,
+// so the request is never copied. Throws std::bad_alloc when memory runs out.
+std::string ReplyToRequest(std::string_view request);
 
 }  // namespace tovik
 

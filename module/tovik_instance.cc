@@ -12,7 +12,8 @@ CTovikInstance::~CTovikInstance() = default;
 
 void CTovikInstance::HandleMessage(const pp::Var& message) {
   if (!message.is_string()) return;
-  const std::string reply = tovik::ReplyToRequest(message.AsString());
+  // The request is read where the host holds it; |message| keeps it alive.
+  const std::string reply = tovik::ReplyToRequest(message.AsStringView());
   // Made from bytes and length, so a zero byte inside the reply is posted.
   PostMessage(pp::Var(reply.data(), reply.size()));
 }

@@ -169,8 +169,8 @@ TEST_P(CodecPathTest, Base64DecodeMatchesPortable) {
   }
 }
 
-// The string operations follow the chosen path: sealing and opening under it
-// give what they give under the portable one.
+// The string operations follow the chosen path: sealing and opening under it,
+// whole or appending, give what they give under the portable one.
 TEST_P(CodecPathTest, SealingFollowsTheChosenPath) {
   std::mt19937 rng(17);
   std::vector<std::string> plains;
@@ -187,6 +187,11 @@ TEST_P(CodecPathTest, SealingFollowsTheChosenPath) {
       DecryptText(sealed, opened);
       results.push_back(sealed);
       results.push_back(opened);
+      std::string appended_sealed = "x", appended_opened = "x";
+      EncryptTextAppend(plain, appended_sealed);
+      DecryptTextAppend(sealed, appended_opened);
+      results.push_back(appended_sealed);
+      results.push_back(appended_opened);
     }
     return results;
   };

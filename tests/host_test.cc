@@ -4,11 +4,11 @@
 #include "host/host.h"
 
 #include <gtest/gtest.h>
+#include <tovik/sealing.h>
 
 #include <string>
 #include <vector>
 
-#include <tovik/sealing.h>
 #include "host/static_module.h"
 #include "pepper/c/ppb_messaging.h"
 #include "pepper/c/ppb_var.h"
@@ -114,6 +114,16 @@ TEST(Host, BytesThatAreNotUtf8BecomeNull) {
   ASSERT_TRUE(m.Start());
   EXPECT_TRUE(m.Ask(Value::String("getip|\xff")).empty());
   EXPECT_TRUE(m.Ask(Value::String("encrypt|\xc3")).empty());
+  // Posted as an rvalue, a string made null keeps its bytes (the caller may
+  // report why it got no reply); the bytes of one delivered are taken.
+  for (const std::string& bytes : {"getip|\xff"s, "getip"s, ""s}) {
+    SCOPED_TRACE(bytes);
+    const bool refused = !Host::TakesString(bytes);
+    Value message = Value::String(bytes);
+    EXPECT_TRUE(m.host.Post(m.element, std::move(message)));
+    EXPECT_EQ(message.bytes, refused ? bytes : "");
+    EXPECT_EQ(m.host.TakeReplies(m.element).size(), refused ? 0u : 1u);
+  }
 
   // The module opens whatever it is given, so bytes that are not UTF-8 come
   // back from a sealed form made by the codec directly.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include <tovik/base64.h>
 #include <tovik/blowfish.h>
@@ -70,6 +71,35 @@ TEST(Sealing, LineBreakInASealedTextSpoilsIt) {
   std::string opened;
   DecryptText(sealed, opened);
   EXPECT_NE(opened.substr(0, text.size()), text);
+}
+
+// The appending forms give the bytes of EncryptText and DecryptText behind
+// what the output held, at lengths around the pieces sealing works in.
+TEST(Sealing, AppendingFormsMatchTheWholeForms) {
+  std::vector<size_t> lengths;
+  for (size_t n = 0; n <= 33; ++n) lengths.push_back(n);
+  for (size_t base : {6144, 12288, 24 * 4096})
+    for (size_t n = base - 9; n <= base + 9; ++n) lengths.push_back(n);
+  const std::string kept = std::string("kept|\0\x01", 7);
+  for (size_t n : lengths) {
+    SCOPED_TRACE(n);
+    std::string text(n, '\0');
+    for (size_t i = 0; i < n; ++i) text[i] = static_cast<char>(i * 131 + 7);
+    std::string scratch = text, sealed;
+    EncryptText(scratch, sealed);
+
+    std::string out = kept;
+    EXPECT_EQ(EncryptTextAppend(text, out), 0);
+    EXPECT_EQ(out, kept + sealed);
+    // Foreign text opens by the same lenient rules as through DecryptText.
+    for (const std::string& in : {sealed, sealed + "=x!", "\xff" + sealed}) {
+      std::string whole;
+      DecryptText(in, whole);
+      out = kept;
+      EXPECT_EQ(DecryptTextAppend(in, out), 0);
+      EXPECT_EQ(out, kept + whole);
+    }
+  }
 }
 
 TEST(Sealing, TrimZeroFillTakesOnlyTheLastBlocksTail) {

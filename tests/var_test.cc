@@ -58,6 +58,8 @@ TEST_F(VarTest, StringsKeepEveryByteAndRefuseWhatIsNotUtf8) {
   const std::string bytes = "a\0b\xc3\xa9"s;
   EXPECT_EQ(pp::Var(bytes).AsString(), bytes);
   EXPECT_EQ(pp::Var(bytes.data(), bytes.size()).AsString(), bytes);
+  const pp::Var held(bytes);
+  EXPECT_EQ(held.AsStringView(), bytes);
   // From a zero-terminated text the string stops at the zero byte.
   EXPECT_EQ(pp::Var(bytes.c_str()).AsString(), "a");
   EXPECT_TRUE(pp::Var("\xff").is_null());
@@ -73,6 +75,7 @@ TEST_F(VarTest, KindsAndReadersAgree) {
   EXPECT_EQ(pp::Var(2.5).AsDouble(), 2.5);
   // Readers of another kind give the empty answer, not garbage.
   EXPECT_EQ(pp::Var(2.5).AsString(), "");
+  EXPECT_TRUE(pp::Var(pp::Var::Null()).AsStringView().empty());
   EXPECT_EQ(pp::Var("5").AsInt(), 0);
   EXPECT_FALSE(pp::Var(1).AsBool());
 }

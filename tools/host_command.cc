@@ -107,16 +107,18 @@ int Relay(host::Host& host, PP_Instance instance, bool json_mode) {
           continue;
         }
         told = message.is_string();
-        const bool taken = !told || host.TakesString(message.bytes);
         if (!host.Post(instance, std::move(message))) {
           std::fprintf(stderr, "tovik host: the module takes no messages\n");
           return kExitFailure;
         }
         replies = host.TakeReplies(instance);
+        // The host left the bytes of a string it delivered as null; the
+        // bytes it took are gone, so only a refused line is checked again.
         if (replies.empty())
-          why = !taken ? "not UTF-8; no reply"
-                       : "no reply (the module dropped it, maybe for lack "
-                         "of memory)";
+          why = told && !host.TakesString(message.bytes)
+                    ? "not UTF-8; no reply"
+                    : "no reply (the module dropped it, maybe for lack "
+                      "of memory)";
       } catch (const std::bad_alloc&) {
         replies.clear();
         told = true;

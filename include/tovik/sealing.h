@@ -3,6 +3,7 @@
 #define TOVIK_SEALING_H_
 
 #include <string>
+#include <string_view>
 
 namespace tovik {
 
@@ -16,6 +17,20 @@ int EncryptText(std::string& in, std::string& out);
 // stay at the end of |out|. Malformed or foreign input is not rejected: it
 // opens to other bytes. Returns kStatusOk.
 int DecryptText(const std::string& in, std::string& out);
+
+// EncryptTextAppend seals |in| as EncryptText does and appends the sealed
+// text to |out|, keeping what |out| held. |in| is only read, and no buffer
+// the size of it is made: a caller that puts a prefix in |out| first gets
+// prefix and sealed text in one buffer without moving either. Returns
+// kStatusOk; throws std::bad_alloc when |out| cannot grow, leaving it as it
+// was.
+int EncryptTextAppend(std::string_view in, std::string& out);
+
+// DecryptTextAppend opens |in| as DecryptText does and appends the opened
+// bytes, zero fill included, to |out|, keeping what |out| held. Returns
+// kStatusOk; throws std::bad_alloc when |out| cannot grow, leaving it as it
+// was.
+int DecryptTextAppend(std::string_view in, std::string& out);
 
 // TrimZeroFill drops the zero bytes at the end of an opened text that lie in
 // its last 8-byte block, where sealing put its zero fill. A text that itself

@@ -67,10 +67,12 @@ double Var::AsDouble() const {
   return is_int() ? var_.value.as_int : 0.0;
 }
 
-std::string Var::AsString() const {
+std::string Var::AsString() const { return std::string(AsStringView()); }
+
+std::string_view Var::AsStringView() const {
   uint32_t length = 0;
   const char* data = internal::HostVarToUtf8(var_, &length);
-  return data ? std::string(data, length) : std::string();
+  return data ? std::string_view(data, length) : std::string_view();
 }
 
 PP_Var Var::Detach() { return std::exchange(var_, PP_MakeUndefined()); }

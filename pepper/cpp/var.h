@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "pepper/c/pp_var.h"
 
@@ -64,6 +65,9 @@ class Var {
   // AsString returns a string's bytes with their full length, zero bytes
   // included, or an empty string for any other kind.
   std::string AsString() const;
+  // AsStringView is AsString without the copy: the bytes stay the host's and
+  // are good while this Var holds its reference.
+  std::string_view AsStringView() const;
 
   const PP_Var& pp_var() const { return var_; }
   // Detach hands the reference to the caller and leaves this Var undefined.
