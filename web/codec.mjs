@@ -119,8 +119,9 @@ async function run(name, exportName, value, take) {
   return take(codec.HEAPU8.subarray(data, data + codec._tovik_codec_result_size()));
 }
 
-// A sealed text is Base64, so plain ASCII.
-const ascii = new TextDecoder('latin1');
+// A sealed text is Base64, plain ASCII, which the UTF-8 decoder reads
+// fastest.
+const ascii = new TextDecoder();
 const sealedText = (bytes) => ascii.decode(bytes);
 
 // openedText gives the text that |bytes| hold, or a copy of them when they

@@ -8,6 +8,7 @@
 
 #include <new>
 #include <string>
+#include <string_view>
 
 namespace tovik::web {
 namespace {
@@ -26,11 +27,8 @@ int Run(const uint8_t* in, size_t length, Operation operation) {
   out.clear();
   out.shrink_to_fit();
   try {
-    // Room for the zero fill to a whole cipher block, so that sealing in
-    // place does not move the text to a larger buffer.
-    std::string text;
-    text.reserve((length + 7) & ~size_t{7});
-    text.assign(reinterpret_cast<const char*>(in), length);
+    // The text is read where the caller wrote it.
+    const std::string_view text(reinterpret_cast<const char*>(in), length);
     if (operation(text, out) != kStatusOk) {
       out.clear();
       return kTovikCodecFailed;
@@ -53,23 +51,30 @@ using tovik::web::Run;
 extern "C" {
 
 int tovik_codec_seal(const uint8_t* in, size_t length) {
-  return Run(in, length, tovik::EncryptText);
+  return Run(in, length, tovik::EncryptTextAppend);
 }
 
 int tovik_codec_open(const uint8_t* in, size_t length) {
-  return Run(in, length, [](std::string& text, std::string& out) {
-    const int status = tovik::DecryptText(text, out);
+  return Run(in, length, [](std::string_view text, std::string& out) {
+    const int status = tovik::DecryptTextAppend(text, out);
     tovik::TrimZeroFill(out);
     return status;
   });
 }
 
 int tovik_codec_seal_compressed(const uint8_t* in, size_t length) {
-  return Run(in, length, tovik::EncryptCompressedText);
+  // Compressing works on a text of its own.
+  return Run(in, length, [](std::string_view text, std::string& out) {
+    std::string own(text);
+    return tovik::EncryptCompressedText(own, out);
+  });
 }
 
 int tovik_codec_open_compressed(const uint8_t* in, size_t length) {
-  return Run(in, length, tovik::DecryptCompressedText);
+  return Run(in, length, [](std::string_view text, std::string& out) {
+    std::string own(text);
+    return tovik::DecryptCompressedText(own, out);
+  });
 }
 
 const uint8_t* tovik_codec_result_data(void) {
