@@ -10,6 +10,7 @@
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { moduleSealer } from './module-sealer.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
@@ -20,38 +21,9 @@ if (dists.length === 0) dists.push(path.resolve(here, '../../dist/web'));
 // The loader is built for workers; it only reads its own address from self.
 globalThis.self ??= { location: { href: pathToFileURL(`${dists[0]}/`).href } };
 
-const kCommand = new TextEncoder().encode('encrypt|');
-
 async function sealer(dist, wasmName) {
   const { default: factory } = await import(pathToFileURL(`${dist}/tovik_wasm.mjs`).href);
-  const compiled = new WebAssembly.Module(readFileSync(`${dist}/${wasmName}`));
-  const m = await factory({
-    print() {},
-    printErr() {},
-    instantiateWasm(imports, receive) {
-      WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
-      return {};
-    },
-  });
-  const instance = m._tovik_web_create();
-  const encoder = new TextEncoder();
-  const decoder = new TextDecoder();
-  return (text) => {
-    const room = 5 + 8 + 3 * text.length;
-    const at = m._malloc(room);
-    m.HEAPU8.set(kCommand, at + 5);
-    const { written } = encoder.encodeInto(text, m.HEAPU8.subarray(at + 13, at + room));
-    m.HEAPU8[at] = 6;  // a string
-    new DataView(m.HEAPU8.buffer).setUint32(at + 1, 8 + written, true);
-    m._tovik_web_post(instance, at, 13 + written);
-    m._free(at);
-    let reply = null;
-    while (m._tovik_web_take_reply(instance) >= 0) {
-      const start = m._tovik_web_reply_data();
-      reply = decoder.decode(m.HEAPU8.subarray(start, start + m._tovik_web_reply_size()));
-    }
-    return reply.slice('encrypted|'.length);
-  };
+  return moduleSealer(factory, new WebAssembly.Module(readFileSync(`${dist}/${wasmName}`)));
 }
 
 // The benchmark page's printable text (bench/web/bench.mjs).
