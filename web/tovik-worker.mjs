@@ -13,6 +13,7 @@
 // name it; each element gets an instance of its own inside it.
 
 import { FromWorker, Kind, ToWorker, kFromWorkerFields, kToWorkerFields } from './records.mjs';
+import { startModule } from './wasm.mjs';
 
 const kLoaderUrl = new URL('./tovik_wasm.mjs', import.meta.url);
 const kExitStatusCrash = -1;
@@ -179,22 +180,7 @@ class LoadedModule {
 
     const unusable = (e) => new Error(`${this.src} is not a usable module: ${e.message}`);
     const compiled = await WebAssembly.compile(wasm).catch((e) => { throw unusable(e); });
-    const factory = await loadLoader();
-    let instantiated;
-    const started = new Promise((resolve, reject) => { instantiated = { resolve, reject }; });
-    const ready = factory({
-      print() {},
-      printErr() {},
-      instantiateWasm(imports, receive) {
-        WebAssembly.instantiate(compiled, imports).then((instance) => {
-          receive(instance, compiled);
-          instantiated.resolve();
-        }, (e) => instantiated.reject(unusable(e)));
-        return {};
-      },
-    });
-    await started;
-    this.exports = await ready;
+    this.exports = await startModule(await loadLoader(), compiled, unusable);
   }
 
   #progress(loaded, total) {
@@ -383,7 +369,7 @@ self.onmessage = ({ data: batch }) => {
       case ToWorker.create: create(batch[at + 1], batch[at + 2]); break;
       case ToWorker.post: post(batch[at + 1], batch[at + 2], batch[at + 3], batch[at + 4]); break;
       case ToWorker.destroy: destroy(batch[at + 1]); break;
-      default: left = 0; continue;  // not from tovik.mjs: the rest cannot be read
+      default: return;  // not from tovik.mjs: the rest cannot be read; flush is queued
     }
     at += 1 + kToWorkerFields[op];
   }

@@ -13,10 +13,10 @@
 // loadend; crash if the module traps later. None of them bubbles.
 
 import { FromWorker, Kind, ToWorker, kFromWorkerFields } from './records.mjs';
-import { hasSimd128 } from './simd.mjs';
+import { hasSimd128 } from './wasm.mjs';
 
 const kWorkerUrl = new URL('./tovik-worker.mjs', import.meta.url);
-// Where the engine runs SIMD128 (simd.mjs), the element loads the build
+// Where the engine runs SIMD128 (wasm.mjs), the element loads the build
 // whose codec uses it, elsewhere the scalar one.
 // Each file is named in a literal of its own, where bundlers look for it.
 const kScalarSrc = new URL('./tovik_wasm.wasm', import.meta.url);

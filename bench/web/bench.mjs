@@ -9,7 +9,7 @@
 // rate for large messages.
 
 import '/tovik.mjs';
-import { hasSimd128 } from '/simd.mjs';
+import { hasSimd128 } from '/wasm.mjs';
 
 const kPayload64 = 'q'.repeat(64);
 

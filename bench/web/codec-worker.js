@@ -14,8 +14,10 @@ importScripts('/npm/crypto-js/crypto-js.js');
 
 async function loadModule(wasmUrl) {
   const { default: factory } = await import('/tovik_wasm.mjs');
+  const { startModule } = await import('/wasm.mjs');
   const { moduleSealer } = await import('/bench/module-sealer.mjs');
-  return moduleSealer(factory, await WebAssembly.compileStreaming(fetch(wasmUrl)));
+  const compiled = await WebAssembly.compileStreaming(fetch(wasmUrl));
+  return moduleSealer(await startModule(factory, compiled, (e) => e));
 }
 
 function cryptoJsSealer(keyBytes) {

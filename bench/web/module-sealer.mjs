@@ -4,18 +4,9 @@
 
 const kCommand = new TextEncoder().encode('encrypt|');
 
-// moduleSealer instantiates |compiled| (a WebAssembly.Module of the module)
-// with the loader's |factory| and resolves to a function from a text to its
-// sealed form.
-export async function moduleSealer(factory, compiled) {
-  const m = await factory({
-    print() {},
-    printErr() {},
-    instantiateWasm(imports, receive) {
-      WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
-      return {};
-    },
-  });
+// moduleSealer gives a function from a text to its sealed form, run through
+// the loaded module |m| (as the package's wasm.mjs startModule gives it).
+export function moduleSealer(m) {
   const instance = m._tovik_web_create();
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();

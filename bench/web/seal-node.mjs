@@ -23,7 +23,9 @@ globalThis.self ??= { location: { href: pathToFileURL(`${dists[0]}/`).href } };
 
 async function sealer(dist, wasmName) {
   const { default: factory } = await import(pathToFileURL(`${dist}/tovik_wasm.mjs`).href);
-  return moduleSealer(factory, new WebAssembly.Module(readFileSync(`${dist}/${wasmName}`)));
+  const { startModule } = await import(pathToFileURL(`${dist}/wasm.mjs`).href);
+  const compiled = new WebAssembly.Module(readFileSync(`${dist}/${wasmName}`));
+  return moduleSealer(await startModule(factory, compiled, (e) => e));
 }
 
 // The benchmark page's printable text (bench/web/bench.mjs).
