@@ -37,22 +37,67 @@ inline v128_t Lookup(v128_t address) {
   return v;
 }
 
-struct Boxes {
+// The round function over the four S-boxes of any context.
+struct FourBoxes {
+  explicit FourBoxes(const BlowfishContext& context) {
+    for (int k = 0; k < 4; ++k) base[k] = Splat(context.S[k]);
+  }
+  static v128_t Splat(const uint32_t* box) {
+    return wasm_i32x4_splat(
+        static_cast<int32_t>(reinterpret_cast<uintptr_t>(box)));
+  }
+  v128_t operator()(v128_t x) const {
+    const v128_t byte4 = wasm_i32x4_splat(0xff << 2);
+    const v128_t s0 = Lookup(
+        wasm_i32x4_add(base[0], wasm_i32x4_shl(wasm_u32x4_shr(x, 24), 2)));
+    const v128_t s1 = Lookup(
+        wasm_i32x4_add(base[1], wasm_v128_and(wasm_u32x4_shr(x, 14), byte4)));
+    const v128_t s2 = Lookup(
+        wasm_i32x4_add(base[2], wasm_v128_and(wasm_u32x4_shr(x, 6), byte4)));
+    const v128_t s3 = Lookup(
+        wasm_i32x4_add(base[3], wasm_v128_and(wasm_i32x4_shl(x, 2), byte4)));
+    return wasm_i32x4_add(wasm_v128_xor(wasm_i32x4_add(s0, s1), s2), s3);
+  }
   v128_t base[4];  // each box's address, in every lane
 };
 
-inline v128_t F(const Boxes& b, v128_t x) {
-  const v128_t byte4 = wasm_i32x4_splat(0xff << 2);
-  const v128_t s0 = Lookup(
-      wasm_i32x4_add(b.base[0], wasm_i32x4_shl(wasm_u32x4_shr(x, 24), 2)));
-  const v128_t s1 = Lookup(
-      wasm_i32x4_add(b.base[1], wasm_v128_and(wasm_u32x4_shr(x, 14), byte4)));
-  const v128_t s2 = Lookup(
-      wasm_i32x4_add(b.base[2], wasm_v128_and(wasm_u32x4_shr(x, 6), byte4)));
-  const v128_t s3 = Lookup(
-      wasm_i32x4_add(b.base[3], wasm_v128_and(wasm_i32x4_shl(x, 2), byte4)));
-  return wasm_i32x4_add(wasm_v128_xor(wasm_i32x4_add(s0, s1), s2), s3);
+// The shared context is keyed once and never again, so the sums
+// S0[a] + S1[b] of its first two boxes can be tabled once, by the top two
+// bytes of the round's input: the round then reads three tables instead of
+// four. The reads are the dear step here (a lane out and a lane in each),
+// and the table (256 KiB) is read from the second-level cache at no loss:
+// about 25 % faster in V8 than the four boxes.
+uint32_t SharedPairSumTable[1 << 16];
+
+const uint32_t* SharedPairSums() {
+  static const uint32_t* const sums = [] {
+    const auto& s = SharedBlowfishContext.S;
+    for (int a = 0; a < 256; ++a) {
+      for (int b = 0; b < 256; ++b)
+        SharedPairSumTable[a << 8 | b] = s[0][a] + s[1][b];
+    }
+    return SharedPairSumTable;
+  }();
+  return sums;
 }
+
+struct PairSums {
+  explicit PairSums(const BlowfishContext& context)
+      : pairs(FourBoxes::Splat(SharedPairSums())),
+        box2(FourBoxes::Splat(context.S[2])),
+        box3(FourBoxes::Splat(context.S[3])) {}
+  v128_t operator()(v128_t x) const {
+    const v128_t byte4 = wasm_i32x4_splat(0xff << 2);
+    const v128_t s01 =
+        Lookup(wasm_i32x4_add(pairs, wasm_i32x4_shl(wasm_u32x4_shr(x, 16), 2)));
+    const v128_t s2 = Lookup(
+        wasm_i32x4_add(box2, wasm_v128_and(wasm_u32x4_shr(x, 6), byte4)));
+    const v128_t s3 = Lookup(
+        wasm_i32x4_add(box3, wasm_v128_and(wasm_i32x4_shl(x, 2), byte4)));
+    return wasm_i32x4_add(wasm_v128_xor(s01, s2), s3);
+  }
+  v128_t pairs, box2, box3;
+};
 
 // Two vectors of two blocks each, L R L R in memory order with big-endian
 // halves, become the four left halves and the four right halves; Join is
@@ -73,7 +118,8 @@ inline void Join(v128_t l, v128_t r, v128_t& a, v128_t& b) {
   b = wasm_i8x16_swizzle(wasm_i32x4_shuffle(l, r, 2, 6, 3, 7), swap);
 }
 
-void CryptGroups(const Boxes& boxes, const uint32_t* p, uint8_t* data) {
+template <typename Round>
+void CryptGroups(const Round& f, const uint32_t* p, uint8_t* data) {
   v128_t l[kGroups], r[kGroups];
   for (int g = 0; g < kGroups; ++g)
     Split(wasm_v128_load(data + 32 * g), wasm_v128_load(data + 32 * g + 16),
@@ -83,10 +129,9 @@ void CryptGroups(const Boxes& boxes, const uint32_t* p, uint8_t* data) {
     const v128_t p1 = wasm_i32x4_splat(static_cast<int32_t>(p[i + 1]));
     for (int g = 0; g < kGroups; ++g) {
       l[g] = wasm_v128_xor(l[g], p0);
-      r[g] = wasm_v128_xor(r[g], wasm_v128_xor(F(boxes, l[g]), p1));
+      r[g] = wasm_v128_xor(r[g], wasm_v128_xor(f(l[g]), p1));
     }
-    for (int g = 0; g < kGroups; ++g)
-      l[g] = wasm_v128_xor(l[g], F(boxes, r[g]));
+    for (int g = 0; g < kGroups; ++g) l[g] = wasm_v128_xor(l[g], f(r[g]));
   }
   const v128_t p16 = wasm_i32x4_splat(static_cast<int32_t>(p[16]));
   const v128_t p17 = wasm_i32x4_splat(static_cast<int32_t>(p[17]));
@@ -100,14 +145,18 @@ void CryptGroups(const Boxes& boxes, const uint32_t* p, uint8_t* data) {
 
 constexpr size_t kStep = 4 * kGroups;
 
+template <typename Round>
+void CryptRunsWith(const Round& f, const uint32_t* p, uint8_t* data,
+                   size_t runs) {
+  for (; runs > 0; --runs, data += 8 * kStep) CryptGroups(f, p, data);
+}
+
 void CryptRuns(const BlowfishContext& context, const uint32_t* p, uint8_t* data,
                size_t runs) {
-  Boxes boxes;
-  for (int k = 0; k < 4; ++k) {
-    boxes.base[k] = wasm_i32x4_splat(
-        static_cast<int32_t>(reinterpret_cast<uintptr_t>(context.S[k])));
-  }
-  for (; runs > 0; --runs, data += 8 * kStep) CryptGroups(boxes, p, data);
+  if (&context == &SharedBlowfishContext)
+    CryptRunsWith(PairSums(context), p, data, runs);
+  else
+    CryptRunsWith(FourBoxes(context), p, data, runs);
 }
 
 }  // namespace

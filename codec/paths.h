@@ -62,7 +62,8 @@ void BlowfishCryptBlocksAvx512Vbmi(const BlowfishContext& context,
 
 // "simd128" (blowfish_simd128.cc, base64_simd128.cc), WebAssembly builds
 // with SIMD128 only: 4 blocks per vector, several vectors in flight, S-box
-// reads lane by lane; 12 bytes or 16 characters per step.
+// reads lane by lane (for the shared context, three per round: the first two
+// boxes tabled as sums); 12 bytes or 16 characters per step.
 void BlowfishCryptBlocksSimd128(const BlowfishContext& context, uint8_t* data,
                                 size_t blocks, int32_t mode);
 size_t Base64EncodeSimd128(const uint8_t* in, size_t n, char* out);
