@@ -4,7 +4,9 @@
 // (TextEncoder.encodeInto), the codec's seal of bytes already there, and
 // decoding the sealed text into a string. Microseconds per call, wall time,
 // on the page's own thread; each size is measured twice, the second after
-// the first has warmed everything up. Run scripts/build-web and the
+// the first has warmed everything up. The text is measured in two forms with
+// the same characters: as the page built it, by concatenation, and as a
+// message delivers it (a structured clone), which encodeInto reads faster. Run scripts/build-web and the
 // benchmark's npm install (scripts/bench-web does both) first.
 //
 //   node bench/web/seal-parts.mjs [sizes in bytes ...]   (default 4096 1048576)
@@ -28,8 +30,8 @@ const browser = await chromium.launch({
 try {
   const page = await browser.newPage();
   await page.goto(`http://127.0.0.1:${server.address().port}/index.html`);
-  for (const size of sizes) {
-    const rows = await page.evaluate(async (size) => {
+  for (const size of sizes) for (const form of ['built', 'delivered']) {
+    const rows = await page.evaluate(async ({ size, form }) => {
       const { seal } = await import('/codec.mjs');
       const { hasSimd128, startModule } = await import('/wasm.mjs');
       const { default: factory } = await import('/tovik_codec.mjs');
@@ -38,6 +40,7 @@ try {
       // The benchmark page's kind of text: printable ASCII.
       let text = '';
       for (let i = 0; i < size; i++) text += String.fromCharCode(32 + ((i * 7919) % 95));
+      if (form === 'delivered') text = structuredClone(text);
       const encoder = new TextEncoder();
       const decoder = new TextDecoder();
       const at = codec._malloc(3 * size);
@@ -67,8 +70,8 @@ try {
         await time('decode', () => decoder.decode(codec.HEAPU8.subarray(data, data + sealedSize)));
       }
       return rows;
-    }, size);
-    console.log(`${size} bytes:`);
+    }, { size, form });
+    console.log(`${size} bytes, text as ${form}:`);
     for (const [name, us] of rows) console.log(`  ${name.padEnd(12)} ${us.toFixed(2)} µs`);
   }
 } finally {
