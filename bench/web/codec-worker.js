@@ -20,6 +20,34 @@ async function loadModule(wasmUrl) {
   return moduleSealer(await startModule(factory, compiled, (e) => e));
 }
 
+// The codec build codec.mjs loads here, called on bytes: |seal| places,
+// seals and decodes one text (for the check); |placed| writes a text into
+// the codec's memory once and returns a sealer that seals those bytes again
+// on every call, ignoring its argument, and a function that frees them.
+async function codecInMemory() {
+  const { default: factory } = await import('/tovik_codec.mjs');
+  const { hasSimd128, startModule } = await import('/wasm.mjs');
+  const url = hasSimd128 ? '/tovik_codec_simd.wasm' : '/tovik_codec.wasm';
+  const codec = await startModule(factory, await WebAssembly.compileStreaming(fetch(url)), (e) => e);
+  const encoder = new TextEncoder();
+  const decoder = new TextDecoder();
+  const placed = (text) => {
+    const bytes = encoder.encode(text);
+    const at = codec._malloc(Math.max(bytes.length, 1));
+    codec.HEAPU8.set(bytes, at);
+    return { seal: () => codec._tovik_codec_seal(at, bytes.length), free: () => codec._free(at) };
+  };
+  const seal = (text) => {
+    const p = placed(text);
+    const ok = p.seal();
+    p.free();
+    if (ok !== 1) throw new Error('the codec failed to seal a check text');
+    const data = codec._tovik_codec_result_data();
+    return decoder.decode(codec.HEAPU8.subarray(data, data + codec._tovik_codec_result_size()));
+  };
+  return { seal, placed };
+}
+
 function cryptoJsSealer(keyBytes) {
   const C = self.CryptoJS;
   const key = C.lib.WordArray.create(keyBytes);
@@ -73,6 +101,8 @@ self.onmessage = async ({ data: { wasm, others, key, checkTexts, texts, minSecon
   const { seal: codecSeal } = await import('/codec.mjs');
   const awaited = new Set(['codec.mjs']);
   sealers['codec.mjs'] = codecSeal;
+  const inMemory = await codecInMemory();
+  sealers['codec, text in memory'] = inMemory.seal;
   if (others) {
     const keyBytes = Uint8Array.from(key);
     sealers['crypto-js'] = cryptoJsSealer(keyBytes);
@@ -87,6 +117,12 @@ self.onmessage = async ({ data: { wasm, others, key, checkTexts, texts, minSecon
   for (let r = 0; r < repetitions; r++) {
     for (const [i, text] of texts.entries()) {
       for (const [name, seal] of Object.entries(sealers)) {
+        if (seal === inMemory.seal) {
+          const p = inMemory.placed(text);
+          runs[name][i].push(rateOnce(p.seal, text, minSeconds));
+          p.free();
+          continue;
+        }
         runs[name][i].push(awaited.has(name) ? await rateOnceAwaited(seal, text, minSeconds) : rateOnce(seal, text, minSeconds));
       }
     }

@@ -78,7 +78,7 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
 // Ratios are taken per repetition (both timed under the same load), then
 // their median.
 const ratio = (a, b, i) => median(codec.runs[a][i].map((x, r) => x / codec.runs[b][i][r]));
-out.push('Sealing in a worker, MB/s of input: our module called directly with "encrypt|" + text (scalar and SIMD128 builds), our codec through the package\'s `codec.mjs` (which loads its SIMD128 build here; one awaited promise per text), beside the npm packages. Ratios paired per repetition:');
+out.push('Sealing in a worker, MB/s of input: our module called directly with "encrypt|" + text (scalar and SIMD128 builds), our codec through the package\'s `codec.mjs` (which loads its SIMD128 build here; one awaited promise per text), the same codec\'s own seal of the text already written into its memory (what `codec.mjs` costs without getting a string in and out; not a way a page can seal a string), beside the npm packages. Ratios paired per repetition:');
 out.push('');
 out.push(`| size | ${names.join(' | ')} | simd128 / scalar | simd128 / crypto-js | simd128 / egoroof-blowfish | codec.mjs / crypto-js | codec.mjs / egoroof-blowfish |`);
 out.push(`|---|${names.map(() => '---:').join('|')}|---:|---:|---:|---:|---:|`);
