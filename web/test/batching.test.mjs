@@ -4,33 +4,38 @@
 
 import assert from 'node:assert/strict';
 import { it } from 'node:test';
-import { useBrowser } from './harness.mjs';
+import { mixedText, useBrowser } from './harness.mjs';
 
 const env = useBrowser();
 
+// watchBatches keeps, in the page, what crosses between the page and the
+// worker from before the worker exists: window.toWorker gets the record
+// count of each batch to the worker, window.fromWorker each batch back.
+function watchBatches() {
+  window.toWorker = [];
+  window.fromWorker = [];
+  const post = Worker.prototype.postMessage;
+  Worker.prototype.postMessage = function (records, transfer) {
+    window.toWorker.push(Array.isArray(records) ? records[0] : -1);
+    return post.call(this, records, transfer);
+  };
+  const onmessage = Object.getOwnPropertyDescriptor(Worker.prototype, 'onmessage');
+  Object.defineProperty(Worker.prototype, 'onmessage', {
+    configurable: true,
+    get() { return onmessage.get.call(this); },
+    set(handler) {
+      onmessage.set.call(this, (event) => {
+        window.fromWorker.push(event.data);
+        handler(event);
+      });
+    },
+  });
+}
+
 it('sends the messages of one task together and takes replies in batches', async () => {
   const page = await env.newPage();
+  await page.evaluate(watchBatches);
   const result = await page.evaluate(async () => {
-    // Count the records that cross between the page and the worker (a
-    // batch starts with its count), from before the worker exists.
-    const toWorker = [];
-    const fromWorker = [];
-    const post = Worker.prototype.postMessage;
-    Worker.prototype.postMessage = function (records, transfer) {
-      toWorker.push(Array.isArray(records) ? records[0] : -1);
-      return post.call(this, records, transfer);
-    };
-    const onmessage = Object.getOwnPropertyDescriptor(Worker.prototype, 'onmessage');
-    Object.defineProperty(Worker.prototype, 'onmessage', {
-      configurable: true,
-      get() { return onmessage.get.call(this); },
-      set(handler) {
-        onmessage.set.call(this, (event) => {
-          fromWorker.push(Array.isArray(event.data) ? event.data[0] : -1);
-          handler(event);
-        });
-      },
-    });
     const element = make();
     document.body.append(element);
     await element.ready;
@@ -44,7 +49,11 @@ it('sends the messages of one task together and takes replies in batches', async
     // The same requests one at a time, for the order.
     const expected = [];
     for (const r of requests) expected.push(await element.request(r));
-    return { toWorker: toWorker.slice(0, 2), fromWorker: fromWorker.slice(0, 4), replies, one, expected };
+    return {
+      toWorker: toWorker.slice(0, 2),
+      fromWorker: fromWorker.slice(0, 4).map((batch) => batch[0]),
+      replies, one, expected,
+    };
   });
   // One message for the 600 posts, then one for the lone request.
   assert.deepEqual(result.toWorker, [600, 1]);
@@ -52,5 +61,45 @@ it('sends the messages of one task together and takes replies in batches', async
   assert.deepEqual(result.fromWorker, [256, 256, 88, 1]);
   assert.equal(result.replies[0], result.one);
   assert.deepEqual(result.replies, result.expected);
+  assert.deepEqual(page.pageErrors, []);
+});
+
+it('sends long messages at once and takes long replies as bytes, in order', async () => {
+  const page = await env.newPage();
+  await page.evaluate(watchBatches);
+  const long = mixedText(150000, 11);
+  const result = await page.evaluate(async (long) => {
+    const { seal } = await import('/codec.mjs');
+    const element = make();
+    document.body.append(element);
+    await element.ready;
+    const sealed = await seal(long);
+    toWorker.length = 0;
+    fromWorker.length = 0;
+    // Long ones (300,000 characters and more) between short ones, all in one
+    // task; the opened text's reply is long UTF-8 of up to 4 bytes a
+    // character.
+    const requests = ['encrypt|a', `encrypt|${'x'.repeat(300000)}`, 'encrypt|b',
+      `decrypt|${sealed}`, `encrypt|${long}`, 'encrypt|c'];
+    const replies = await ask(element, requests);
+    const expected = [];
+    for (const r of requests) {
+      const [op, text] = [r.slice(0, 8), r.slice(8)];
+      expected.push(op === 'encrypt|' ? `encrypted|${await seal(text)}` : `decrypted|${long}`);
+    }
+    const kinds = fromWorker.map((batch) => (batch[4] instanceof Uint8Array ? 'bytes' : typeof batch[4]));
+    return { toWorker: [...toWorker], kinds, replies, expected };
+  }, long);
+  // A batch leaves once it holds 2^18 characters of strings: the first two
+  // posts, the next two, the last two.
+  assert.deepEqual(result.toWorker, [2, 2, 2]);
+  assert.equal(result.replies.length, 6);
+  // The opened text keeps the zero fill of its last block (and the text
+  // itself may end in zero characters).
+  for (const list of [result.replies, result.expected]) list[3] = list[3].replace(/\0+$/, '');
+  result.replies.forEach((reply, i) => assert.equal(reply, result.expected[i], `reply ${i}`));
+  // Replies of 2^16 bytes or more came as bytes; the short ones as strings.
+  assert.ok(result.kinds.includes('bytes'), result.kinds.join());
+  assert.ok(result.kinds.includes('string'), result.kinds.join());
   assert.deepEqual(page.pageErrors, []);
 });
