@@ -64,25 +64,16 @@ void KeySharedContextOnce() {
   [[maybe_unused]] static const bool keyed = (KeySharedContext(), true);
 }
 
-// The buffer layer counts in signed 32-bit lengths; longer strings are fed to
-// it in pieces of this size (a multiple of the block size), which ECB allows
-// because every block stands alone.
+// Pieces of BlowfishCryptBytes: a multiple of the block size that a signed
+// 32-bit length holds.
 constexpr size_t kMaxPiece = size_t{1} << 30;
 
 int CryptString(const std::string& in, std::string& out, int32_t mode) {
   const size_t n = in.size();
-  const size_t rounded = (n + 7) & ~size_t{7};
   // Sized once; the bytes past n are zeroed by the buffer layer.
-  out.resize(rounded);
+  out.resize((n + 7) & ~size_t{7});
   if (&in != &out && n != 0) std::memcpy(out.data(), in.data(), n);
-  uint8_t* data = reinterpret_cast<uint8_t*>(out.data());
-  size_t done = 0;
-  // At least one call, so that an empty first use still keys the context.
-  do {
-    int32_t piece = static_cast<int32_t>(std::min(kMaxPiece, n - done));
-    BlowfishCryptBuffer(data + done, &piece, mode);
-    done += static_cast<size_t>(piece);
-  } while (done < n);
+  BlowfishCryptBytes(reinterpret_cast<uint8_t*>(out.data()), n, mode);
   return kStatusOk;
 }
 
@@ -216,6 +207,16 @@ void BlowfishCryptBuffer(uint8_t* buffer, int32_t* length, int32_t mode) {
   internal::ActiveCodecPath().blowfish(SharedBlowfishContext, buffer, m / 8,
                                        mode);
   *length = static_cast<int32_t>(m);
+}
+
+size_t BlowfishCryptBytes(uint8_t* data, size_t n, int32_t mode) {
+  size_t done = 0;
+  do {
+    int32_t piece = static_cast<int32_t>(std::min(kMaxPiece, n - done));
+    BlowfishCryptBuffer(data + done, &piece, mode);
+    done += static_cast<size_t>(piece);
+  } while (done < n);
+  return done;
 }
 
 int BlowfishEncryptString(const std::string& in, std::string& out) {

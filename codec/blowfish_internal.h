@@ -25,6 +25,15 @@ extern const uint32_t BlowfishInitialS[4][256];
 extern BlowfishContext SharedBlowfishContext;
 extern std::atomic<bool> SharedBlowfishReady;
 
+// BlowfishCryptBytes runs the |n| bytes at |data| through the shared context
+// in place (BlowfishCryptBuffer), zero-filling the last block, for which
+// there must be room, and returns the length in whole blocks. Any length is
+// taken: the buffer layer counts in signed 32-bit lengths, so longer ones go
+// in pieces, which ECB allows because every block stands alone. The buffer
+// layer is called at least once, so that an empty first use still keys the
+// context.
+size_t BlowfishCryptBytes(uint8_t* data, size_t n, int32_t mode);
+
 }  // namespace tovik
 
 #endif  // TOVIK_CODEC_BLOWFISH_INTERNAL_H_

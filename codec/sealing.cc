@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "codec/base64_internal.h"
+#include "codec/blowfish_internal.h"
 
 namespace tovik {
 namespace {
@@ -18,10 +19,6 @@ namespace {
 // three Base64 groups' worth of cipher blocks, so pieces seal to exactly the
 // text the whole would.
 constexpr size_t kSealPiece = 24 * 256;
-
-// The buffer layer counts in signed 32-bit lengths: longer texts are
-// deciphered in pieces of this size (whole blocks).
-constexpr size_t kMaxCryptPiece = size_t{1} << 30;
 
 }  // namespace
 
@@ -68,13 +65,7 @@ int DecryptTextAppend(std::string_view in, std::string& out) {
   out.resize(start + (((in.size() + 3) / 4 * 3 + 7) & ~size_t{7}));
   auto* opened = reinterpret_cast<uint8_t*>(out.data() + start);
   const size_t n = internal::Base64DecodeInto(in.data(), in.size(), opened);
-  size_t done = 0;
-  do {
-    int32_t length = static_cast<int32_t>(std::min(kMaxCryptPiece, n - done));
-    BlowfishCryptBuffer(opened + done, &length, kBlowfishDecipher);
-    done += static_cast<size_t>(length);
-  } while (done < n);
-  out.resize(start + done);
+  out.resize(start + BlowfishCryptBytes(opened, n, kBlowfishDecipher));
   return kStatusOk;
 }
 
