@@ -37,26 +37,32 @@ inline v128_t Lookup(v128_t address) {
   return v;
 }
 
-// The round function over the four S-boxes of any context.
+// The round function over the four S-boxes of any context:
+// ((S0[a] + S1[b]) ^ S2[c]) + S3[d] for the bytes a b c d of the input.
 struct FourBoxes {
   explicit FourBoxes(const BlowfishContext& context) {
     for (int k = 0; k < 4; ++k) base[k] = Splat(context.S[k]);
   }
-  static v128_t Splat(const uint32_t* box) {
+  static v128_t Splat(const uint32_t* table) {
     return wasm_i32x4_splat(
-        static_cast<int32_t>(reinterpret_cast<uintptr_t>(box)));
+        static_cast<int32_t>(reinterpret_cast<uintptr_t>(table)));
   }
-  v128_t operator()(v128_t x) const {
+  // The round's last two steps: (s01 ^ S2[c]) + S3[d].
+  v128_t Finish(v128_t s01, v128_t x) const {
     const v128_t byte4 = wasm_i32x4_splat(0xff << 2);
-    const v128_t s0 = Lookup(
-        wasm_i32x4_add(base[0], wasm_i32x4_shl(wasm_u32x4_shr(x, 24), 2)));
-    const v128_t s1 = Lookup(
-        wasm_i32x4_add(base[1], wasm_v128_and(wasm_u32x4_shr(x, 14), byte4)));
     const v128_t s2 = Lookup(
         wasm_i32x4_add(base[2], wasm_v128_and(wasm_u32x4_shr(x, 6), byte4)));
     const v128_t s3 = Lookup(
         wasm_i32x4_add(base[3], wasm_v128_and(wasm_i32x4_shl(x, 2), byte4)));
-    return wasm_i32x4_add(wasm_v128_xor(wasm_i32x4_add(s0, s1), s2), s3);
+    return wasm_i32x4_add(wasm_v128_xor(s01, s2), s3);
+  }
+  v128_t operator()(v128_t x) const {
+    const v128_t s0 = Lookup(
+        wasm_i32x4_add(base[0], wasm_i32x4_shl(wasm_u32x4_shr(x, 24), 2)));
+    const v128_t s1 = Lookup(wasm_i32x4_add(
+        base[1],
+        wasm_v128_and(wasm_u32x4_shr(x, 14), wasm_i32x4_splat(0xff << 2))));
+    return Finish(wasm_i32x4_add(s0, s1), x);
   }
   v128_t base[4];  // each box's address, in every lane
 };
@@ -67,36 +73,28 @@ struct FourBoxes {
 // four. The reads are the dear step here (a lane out and a lane in each),
 // and the table (256 KiB) is read from the second-level cache at no loss:
 // about 25 % faster in V8 than the four boxes.
-uint32_t SharedPairSumTable[1 << 16];
-
-const uint32_t* SharedPairSums() {
-  static const uint32_t* const sums = [] {
+struct PairSumTable {
+  PairSumTable() {
     const auto& s = SharedBlowfishContext.S;
     for (int a = 0; a < 256; ++a) {
-      for (int b = 0; b < 256; ++b)
-        SharedPairSumTable[a << 8 | b] = s[0][a] + s[1][b];
+      for (int b = 0; b < 256; ++b) sum[a << 8 | b] = s[0][a] + s[1][b];
     }
-    return SharedPairSumTable;
-  }();
-  return sums;
-}
+  }
+  uint32_t sum[1 << 16];
+};
 
 struct PairSums {
-  explicit PairSums(const BlowfishContext& context)
-      : pairs(FourBoxes::Splat(SharedPairSums())),
-        box2(FourBoxes::Splat(context.S[2])),
-        box3(FourBoxes::Splat(context.S[3])) {}
-  v128_t operator()(v128_t x) const {
-    const v128_t byte4 = wasm_i32x4_splat(0xff << 2);
-    const v128_t s01 =
-        Lookup(wasm_i32x4_add(pairs, wasm_i32x4_shl(wasm_u32x4_shr(x, 16), 2)));
-    const v128_t s2 = Lookup(
-        wasm_i32x4_add(box2, wasm_v128_and(wasm_u32x4_shr(x, 6), byte4)));
-    const v128_t s3 = Lookup(
-        wasm_i32x4_add(box3, wasm_v128_and(wasm_i32x4_shl(x, 2), byte4)));
-    return wasm_i32x4_add(wasm_v128_xor(s01, s2), s3);
+  PairSums() : boxes(SharedBlowfishContext) {
+    static const PairSumTable table;
+    sums = FourBoxes::Splat(table.sum);
   }
-  v128_t pairs, box2, box3;
+  v128_t operator()(v128_t x) const {
+    const v128_t s01 =
+        Lookup(wasm_i32x4_add(sums, wasm_i32x4_shl(wasm_u32x4_shr(x, 16), 2)));
+    return boxes.Finish(s01, x);
+  }
+  FourBoxes boxes;
+  v128_t sums;
 };
 
 // Two vectors of two blocks each, L R L R in memory order with big-endian
@@ -154,7 +152,7 @@ void CryptRunsWith(const Round& f, const uint32_t* p, uint8_t* data,
 void CryptRuns(const BlowfishContext& context, const uint32_t* p, uint8_t* data,
                size_t runs) {
   if (&context == &SharedBlowfishContext)
-    CryptRunsWith(PairSums(context), p, data, runs);
+    CryptRunsWith(PairSums(), p, data, runs);
   else
     CryptRunsWith(FourBoxes(context), p, data, runs);
 }
