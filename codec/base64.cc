@@ -152,8 +152,8 @@ size_t Base64DecodeInto(const char* in, size_t m, uint8_t* out) {
 int Base64Encode(const std::string& in, std::string& out) {
   const size_t n = in.size();
   out.resize((n + 2) / 3 * 4);
-  internal::ActiveCodecPath().base64Encode(
-      reinterpret_cast<const uint8_t*>(in.data()), n, out.data());
+  internal::Base64EncodeInto(reinterpret_cast<const uint8_t*>(in.data()), n,
+                             out.data());
   return kStatusOk;
 }
 
@@ -162,7 +162,7 @@ int Base64Decode(const std::string& in, std::string& out) {
   // Sized once for three bytes per started group, then cut to what the text
   // gave.
   out.resize((m + 3) / 4 * 3);
-  out.resize(internal::ActiveCodecPath().base64Decode(
+  out.resize(internal::Base64DecodeInto(
       in.data(), m, reinterpret_cast<uint8_t*>(out.data())));
   return kStatusOk;
 }

@@ -29,11 +29,8 @@ int EncryptText(std::string& in, std::string& out) {
 }
 
 int DecryptText(const std::string& in, std::string& out) {
-  // Room for the decoded bytes completed to whole blocks, so that neither
-  // stage reallocates: deciphering in place may grow the text by up to 7.
-  out.reserve(((in.size() + 3) / 4 * 3 + 7) & ~size_t{7});
-  if (int status = Base64Decode(in, out); status != kStatusOk) return status;
-  return BlowfishDecryptString(out, out);
+  out.clear();
+  return DecryptTextAppend(in, out);
 }
 
 int EncryptTextAppend(std::string_view in, std::string& out) {
