@@ -14,42 +14,35 @@ class Reader {
 
   bool AtEnd() const { return pos_ == in_.size(); }
 
-  bool Byte(uint8_t& out) {
-    if (pos_ >= in_.size()) return false;
-    out = static_cast<uint8_t>(in_[pos_++]);
-    return true;
-  }
-
-  bool U32(uint32_t& out) {
-    if (in_.size() - pos_ < 4) return false;
+  // Reads a little-endian unsigned integer of sizeof(T) bytes.
+  template <typename T>
+  bool Little(T& out) {
+    if (in_.size() - pos_ < sizeof(T)) return false;
     out = 0;
-    for (int i = 3; i >= 0; --i)
+    for (size_t i = sizeof(T); i-- > 0;)
       out = (out << 8) | static_cast<uint8_t>(in_[pos_ + i]);
-    pos_ += 4;
+    pos_ += sizeof(T);
     return true;
   }
 
   bool Bytes(std::string& out) {
     uint32_t length;
-    if (!U32(length) || in_.size() - pos_ < length) return false;
+    if (!Little(length) || in_.size() - pos_ < length) return false;
     out.assign(in_.substr(pos_, length));
     pos_ += length;
     return true;
   }
 
   bool Double(double& out) {
-    uint64_t bits = 0;
-    if (in_.size() - pos_ < 8) return false;
-    for (int i = 7; i >= 0; --i)
-      bits = (bits << 8) | static_cast<uint8_t>(in_[pos_ + i]);
-    pos_ += 8;
+    uint64_t bits;
+    if (!Little(bits)) return false;
     std::memcpy(&out, &bits, sizeof out);
     return true;
   }
 
   bool Read(Value& out) {
     uint8_t tag;
-    if (!Byte(tag)) return false;
+    if (!Little(tag)) return false;
     switch (static_cast<WireTag>(tag)) {
       case WireTag::kUndefined:
         out = Value::Undefined();
@@ -71,7 +64,7 @@ class Reader {
         return true;
       case WireTag::kInt32: {
         uint32_t bits;
-        if (!U32(bits)) return false;
+        if (!Little(bits)) return false;
         out = Value::Int(static_cast<int32_t>(bits));
         return true;
       }
