@@ -38,6 +38,20 @@ function codecRates(options) {
 }
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
+const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) * p)];
+
+// loneTrips times |count| round trips of |trip| (a function returning a
+// promise), one after the other, after as many unmeasured ones: µs each.
+async function loneTrips(trip, count = 3000) {
+  for (let i = 0; i < count; i++) await trip();
+  const trips = [];
+  for (let i = 0; i < count; i++) {
+    const start = performance.now();
+    await trip();
+    trips.push((performance.now() - start) * 1000);
+  }
+  return trips;
+}
 
 // burst posts |count| messages back to back and resolves when the last reply
 // has arrived: {postUs (page time per post), seconds (first post to last
@@ -79,41 +93,44 @@ async function elementFigures(repetitions) {
     const b = await burst(element, big, 16);
     runs.mib1.push((16 * (1 << 20)) / b.seconds / 1e6);
   }
-  // The page's clock is coarse (100 µs without cross-origin isolation), so
-  // lone round trips are timed in runs of 50, one after the other, and each
-  // run gives its mean.
-  const trips = [];
-  for (let g = 0; g < 60; g++) {
-    const start = performance.now();
-    for (let i = 0; i < 50; i++) await element.request(small);
-    trips.push(((performance.now() - start) * 1000) / 50);
-  }
+  // run.mjs serves the page cross-origin isolated, which gives it a clock
+  // fine enough (5 µs) to time each lone round trip by itself.
+  if (!crossOriginIsolated) throw new Error('the page is not cross-origin isolated: serve it with COOP and COEP');
+  const trips = await loneTrips(() => element.request(small));
   element.remove();
   // For comparison, the same lone round trips to a worker that only sends
-  // each message back: what crossing to a worker and back costs by itself.
-  const echo = new Worker(URL.createObjectURL(
-    new Blob(['onmessage = ({ data }) => postMessage(data);'], { type: 'text/javascript' })));
-  const ping = (value) => new Promise((resolve) => {
-    echo.onmessage = resolve;
-    echo.postMessage(value);
+  // back the time it got each message: what crossing to a worker and back
+  // costs by itself, and each crossing alone (the two threads share one
+  // clock through performance.timeOrigin).
+  const echo = new Worker(URL.createObjectURL(new Blob(
+    ['onmessage = () => postMessage(performance.timeOrigin + performance.now());'],
+    { type: 'text/javascript' })));
+  const there = [];
+  const back = [];
+  const ping = () => new Promise((resolve) => {
+    const sent = performance.timeOrigin + performance.now();
+    echo.onmessage = ({ data: arrived }) => {
+      const now = performance.timeOrigin + performance.now();
+      there.push((arrived - sent) * 1000);
+      back.push((now - arrived) * 1000);
+      resolve();
+    };
+    echo.postMessage([1, small]);
   });
-  for (let i = 0; i < 500; i++) await ping([1, small]);
-  const echoTrips = [];
-  for (let g = 0; g < 60; g++) {
-    const start = performance.now();
-    for (let i = 0; i < 50; i++) await ping([1, small]);
-    echoTrips.push(((performance.now() - start) * 1000) / 50);
-  }
+  const echoTrips = await loneTrips(ping);
   echo.terminate();
+  const lastOf = (xs) => xs.slice(-echoTrips.length);
   return {
     echoRoundTripMedianUs: median(echoTrips),
+    echoThereUs: median(lastOf(there)),
+    echoBackUs: median(lastOf(back)),
     msgsPerSecond: median(runs.msgsPerSecond),
     postUs: median(runs.postUs),
     mbps64: (median(runs.msgsPerSecond) * 64) / 1e6,
     mbps4k: median(runs.kib4),
     mbps1m: median(runs.mib1),
     roundTripMedianUs: median(trips),
-    roundTripMaxUs: Math.max(...trips),
+    roundTrip99Us: percentile(trips, 0.99),
   };
 }
 

@@ -36,6 +36,8 @@ const server = await startServer({
     '/bench/': here,
     '/npm/': path.join(here, 'node_modules'),
   },
+  // Cross-origin isolated: the page's clock then has 5 µs steps, not 100.
+  headers: { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' },
 });
 const browser = await chromium.launch({
   executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
@@ -93,9 +95,10 @@ out.push('| figure | value |');
 out.push('|---|---:|');
 out.push(`| "encrypt\\|" + 64 bytes, back to back (100,000) | ${fmt(element.msgsPerSecond)} msgs/s |`);
 out.push(`| page time per postMessage of those | ${fmt(element.postUs)} µs |`);
-out.push(`| round trip of a lone message, median of 60 runs of 50 (mean per run) | ${fmt(element.roundTripMedianUs)} µs |`);
-out.push(`| the same, slowest run | ${fmt(element.roundTripMaxUs)} µs |`);
+out.push(`| round trip of a lone message, median of 3,000 | ${fmt(element.roundTripMedianUs)} µs |`);
+out.push(`| the same, 99th percentile | ${fmt(element.roundTrip99Us)} µs |`);
 out.push(`| for comparison: the same to a worker that only echoes (no module) | ${fmt(element.echoRoundTripMedianUs)} µs |`);
+out.push(`| of which page to worker / worker to page (medians) | ${fmt(element.echoThereUs)} / ${fmt(element.echoBackUs)} µs |`);
 out.push(`| sealing 64 B texts | ${fmt(element.mbps64)} MB/s |`);
 out.push(`| sealing 4 KiB texts (5,000 back to back) | ${fmt(element.mbps4k)} MB/s |`);
 out.push(`| sealing 1 MiB texts (16 back to back) | ${fmt(element.mbps1m)} MB/s |`);

@@ -96,6 +96,25 @@ describe('serve.mjs', () => {
     assert.equal((await get('/tovik.mjs')).status, 200);
   });
 
+  it('puts the headers it was given on files and failures alike', async () => {
+    const isolating = await startServer({
+      roots: { '/': path.join(dir, 'root') },
+      headers: { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' },
+    });
+    try {
+      const port = isolating.address().port;
+      for (const [urlPath, status] of [['/tovik.mjs', 200], ['/no-such-file', 404]]) {
+        const response = await fetch(`http://127.0.0.1:${port}${urlPath}`);
+        assert.equal(response.status, status, urlPath);
+        assert.equal(response.headers.get('cross-origin-opener-policy'), 'same-origin', urlPath);
+        assert.equal(response.headers.get('cross-origin-embedder-policy'), 'require-corp', urlPath);
+      }
+      assert.equal((await get('/tovik.mjs')).headers.get('cross-origin-opener-policy'), null);
+    } finally {
+      await new Promise((resolve) => isolating.close(resolve));
+    }
+  });
+
   it('closes the file of every download dropped half-way', async () => {
     const openFiles = () => readdirSync('/proc/self/fd').length;
     const before = openFiles();
