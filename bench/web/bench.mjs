@@ -40,17 +40,19 @@ function codecRates(options) {
 const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
 const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) * p)];
 
-// loneTrips times |count| round trips of |trip| (a function returning a
-// promise), one after the other, after as many unmeasured ones: µs each.
+// loneTrips runs |count| round trips of |trip| (a function returning a
+// promise), one after the other, after as many unmeasured ones. Gives the
+// µs of each measured trip and what each resolved to.
 async function loneTrips(trip, count = 3000) {
   for (let i = 0; i < count; i++) await trip();
-  const trips = [];
+  const us = [];
+  const results = [];
   for (let i = 0; i < count; i++) {
     const start = performance.now();
-    await trip();
-    trips.push((performance.now() - start) * 1000);
+    results.push(await trip());
+    us.push((performance.now() - start) * 1000);
   }
-  return trips;
+  return { us, results };
 }
 
 // burst posts |count| messages back to back and resolves when the last reply
@@ -96,7 +98,7 @@ async function elementFigures(repetitions) {
   // run.mjs serves the page cross-origin isolated, which gives it a clock
   // fine enough (5 µs) to time each lone round trip by itself.
   if (!crossOriginIsolated) throw new Error('the page is not cross-origin isolated: serve it with COOP and COEP');
-  const trips = await loneTrips(() => element.request(small));
+  const trips = (await loneTrips(() => element.request(small))).us;
   element.remove();
   // For comparison, the same lone round trips to a worker that only sends
   // back the time it got each message: what crossing to a worker and back
@@ -105,25 +107,21 @@ async function elementFigures(repetitions) {
   const echo = new Worker(URL.createObjectURL(new Blob(
     ['onmessage = () => postMessage(performance.timeOrigin + performance.now());'],
     { type: 'text/javascript' })));
-  const there = [];
-  const back = [];
+  // Each echo resolves to its two crossings, in µs.
   const ping = () => new Promise((resolve) => {
     const sent = performance.timeOrigin + performance.now();
     echo.onmessage = ({ data: arrived }) => {
       const now = performance.timeOrigin + performance.now();
-      there.push((arrived - sent) * 1000);
-      back.push((now - arrived) * 1000);
-      resolve();
+      resolve({ there: (arrived - sent) * 1000, back: (now - arrived) * 1000 });
     };
     echo.postMessage([1, small]);
   });
-  const echoTrips = await loneTrips(ping);
+  const echoes = await loneTrips(ping);
   echo.terminate();
-  const lastOf = (xs) => xs.slice(-echoTrips.length);
   return {
-    echoRoundTripMedianUs: median(echoTrips),
-    echoThereUs: median(lastOf(there)),
-    echoBackUs: median(lastOf(back)),
+    echoRoundTripMedianUs: median(echoes.us),
+    echoThereUs: median(echoes.results.map((r) => r.there)),
+    echoBackUs: median(echoes.results.map((r) => r.back)),
     msgsPerSecond: median(runs.msgsPerSecond),
     postUs: median(runs.postUs),
     mbps64: (median(runs.msgsPerSecond) * 64) / 1e6,

@@ -22,13 +22,11 @@ async function loadModule(wasmUrl) {
 
 // The codec build codec.mjs loads here, called on bytes: |seal| places,
 // seals and decodes one text (for the check); |placed| writes a text into
-// the codec's memory once and returns a sealer that seals those bytes again
-// on every call, ignoring its argument, and a function that frees them.
+// the codec's memory once and returns a function that seals those bytes
+// again on every call, ignoring its argument, and one that frees them.
 async function codecInMemory() {
-  const { default: factory } = await import('/tovik_codec.mjs');
-  const { hasSimd128, startModule } = await import('/wasm.mjs');
-  const url = hasSimd128 ? '/tovik_codec_simd.wasm' : '/tovik_codec.wasm';
-  const codec = await startModule(factory, await WebAssembly.compileStreaming(fetch(url)), (e) => e);
+  const { loadCodecBuild, resultBytes } = await import('/bench/codec-build.mjs');
+  const codec = await loadCodecBuild();
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
   const placed = (text) => {
@@ -42,8 +40,7 @@ async function codecInMemory() {
     const ok = p.seal();
     p.free();
     if (ok !== 1) throw new Error('the codec failed to seal a check text');
-    const data = codec._tovik_codec_result_data();
-    return decoder.decode(codec.HEAPU8.subarray(data, data + codec._tovik_codec_result_size()));
+    return decoder.decode(resultBytes(codec));
   };
   return { seal, placed };
 }
@@ -101,8 +98,10 @@ self.onmessage = async ({ data: { wasm, others, key, checkTexts, texts, minSecon
   const { seal: codecSeal } = await import('/codec.mjs');
   const awaited = new Set(['codec.mjs']);
   sealers['codec.mjs'] = codecSeal;
+  // Sealers timed on a text made ready first, by |placed| of their name.
   const inMemory = await codecInMemory();
   sealers['codec, text in memory'] = inMemory.seal;
+  const placedBy = { 'codec, text in memory': inMemory.placed };
   if (others) {
     const keyBytes = Uint8Array.from(key);
     sealers['crypto-js'] = cryptoJsSealer(keyBytes);
@@ -117,13 +116,10 @@ self.onmessage = async ({ data: { wasm, others, key, checkTexts, texts, minSecon
   for (let r = 0; r < repetitions; r++) {
     for (const [i, text] of texts.entries()) {
       for (const [name, seal] of Object.entries(sealers)) {
-        if (seal === inMemory.seal) {
-          const p = inMemory.placed(text);
-          runs[name][i].push(rateOnce(p.seal, text, minSeconds));
-          p.free();
-          continue;
-        }
-        runs[name][i].push(awaited.has(name) ? await rateOnceAwaited(seal, text, minSeconds) : rateOnce(seal, text, minSeconds));
+        const placed = placedBy[name]?.(text);
+        const timed = placed ? placed.seal : seal;
+        runs[name][i].push(awaited.has(name) ? await rateOnceAwaited(timed, text, minSeconds) : rateOnce(timed, text, minSeconds));
+        placed?.free();
       }
     }
   }

@@ -21,7 +21,7 @@ const root = path.resolve(here, '../..');
 const sizes = process.argv.slice(2).map(Number);
 if (sizes.length === 0) sizes.push(4096, 1 << 20);
 
-const server = await startServer({ roots: { '/': path.join(root, 'dist/web') } });
+const server = await startServer({ roots: { '/': path.join(root, 'dist/web'), '/bench/': here } });
 const browser = await chromium.launch({
   executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
   headless: true,
@@ -33,10 +33,8 @@ try {
   for (const size of sizes) for (const form of ['built', 'delivered']) {
     const rows = await page.evaluate(async ({ size, form }) => {
       const { seal } = await import('/codec.mjs');
-      const { hasSimd128, startModule } = await import('/wasm.mjs');
-      const { default: factory } = await import('/tovik_codec.mjs');
-      const file = hasSimd128 ? '/tovik_codec_simd.wasm' : '/tovik_codec.wasm';
-      const codec = await startModule(factory, await WebAssembly.compileStreaming(fetch(file)), (e) => e);
+      const { loadCodecBuild, resultBytes } = await import('/bench/codec-build.mjs');
+      const codec = await loadCodecBuild();
       // The benchmark page's kind of text: printable ASCII.
       let text = '';
       for (let i = 0; i < size; i++) text += String.fromCharCode(32 + ((i * 7919) % 95));
@@ -47,8 +45,7 @@ try {
       const into = () => encoder.encodeInto(text, codec.HEAPU8.subarray(at, at + 3 * size)).written;
       const length = into();
       codec._tovik_codec_seal(at, length);
-      const data = codec._tovik_codec_result_data();
-      const sealedSize = codec._tovik_codec_result_size();
+      const { byteOffset: data, length: sealedSize } = resultBytes(codec);
       if (decoder.decode(codec.HEAPU8.subarray(data, data + sealedSize)) !== await seal(text)) {
         throw new Error('the codec and codec.mjs seal the text differently');
       }

@@ -1,0 +1,19 @@
+// codec-build.mjs -- the codec build that codec.mjs loads in this engine,
+// loaded on its own so that a benchmark can call it on bytes already in its
+// memory. Used by the benchmark's worker (codec-worker.js) and by
+// seal-parts.mjs, both served beside dist/web.
+
+// loadCodecBuild resolves to the loaded codec (as wasm.mjs startModule
+// gives it).
+export async function loadCodecBuild() {
+  const { default: factory } = await import('/tovik_codec.mjs');
+  const { hasSimd128, startModule } = await import('/wasm.mjs');
+  const url = hasSimd128 ? '/tovik_codec_simd.wasm' : '/tovik_codec.wasm';
+  return startModule(factory, await WebAssembly.compileStreaming(fetch(url)), (e) => e);
+}
+
+// resultBytes gives the codec's last result as a view into its memory.
+export function resultBytes(codec) {
+  const data = codec._tovik_codec_result_data();
+  return codec.HEAPU8.subarray(data, data + codec._tovik_codec_result_size());
+}
