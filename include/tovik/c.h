@@ -1,0 +1,99 @@
+/* c.h -- the codec's C interface, for C programs and for every language that
+ * reaches native code through a foreign-function interface.
+ *
+ * Plain C99. No C++ type or exception crosses it: every failure is a negative
+ * status. Output is allocated by the library and freed with tovik_free. Every
+ * function may be called from any number of threads at once; a tovik_key may
+ * be shared by all of them once made. */
+#ifndef TOVIK_C_H_
+#define TOVIK_C_H_
+
+#include <stddef.h>
+
+#if defined(_WIN32)
+#define TOVIK_C_API
+#elif defined(__GNUC__)
+#define TOVIK_C_API __attribute__((visibility("default")))
+#else
+#define TOVIK_C_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Statuses. TOVIK_OK is success; every failure is negative. */
+#define TOVIK_OK 0
+/* Memory for the result or for a key could not be had. */
+#define TOVIK_ERROR_NO_MEMORY (-1)
+/* An argument is unusable: a NULL pointer with a non-zero length, a NULL
+ * output pointer. */
+#define TOVIK_ERROR_INVALID_ARGUMENT (-2)
+/* tovik_seal_compressed: the text does not compress into less room than it
+ * takes (the empty text, short texts, random data); tovik_seal seals it. */
+#define TOVIK_ERROR_NOT_COMPRESSIBLE (-3)
+/* tovik_open_compressed: the text does not open to a complete compressed
+ * stream (damaged, under another key, or sealed by tovik_seal). */
+#define TOVIK_ERROR_NOT_SEALED (-4)
+
+/* tovik_key is a keyed cipher: made once from the raw key bytes, then used by
+ * any number of calls and threads. Opaque. */
+typedef struct tovik_key tovik_key;
+
+/* tovik_key_new returns a key made from |length| raw bytes at |bytes|, or
+ * NULL when |length| lies outside 4..56 (the cipher's key range), |bytes| is
+ * NULL, or memory is short. The key schedule runs here, once. */
+TOVIK_C_API tovik_key *tovik_key_new(const void *bytes, size_t length);
+
+/* tovik_key_free wipes and frees |key|. NULL is fine. */
+TOVIK_C_API void tovik_key_free(tovik_key *key);
+
+/* tovik_builtin_key returns the key built into the library. It lives as long
+ * as the process and is never freed. */
+TOVIK_C_API const tovik_key *tovik_builtin_key(void);
+
+/* Each of the four below returns TOVIK_OK and sets *out and *out_length, or
+ * a negative status and sets them to NULL and 0. *out is allocated by the
+ * library, freed with tovik_free, and followed by a zero byte that
+ * *out_length does not count. A NULL |key| means the built-in one; a NULL
+ * input with a zero length is the empty text. */
+
+/* tovik_seal seals |length| bytes at |text|: enciphered, the last block
+ * completed with zero bytes, then Base64. */
+TOVIK_C_API int tovik_seal(const tovik_key *key, const void *text,
+                           size_t length, char **out, size_t *out_length);
+
+/* tovik_open opens a sealed text, without the zero bytes that completed its
+ * last block (so a text that itself ended in zero bytes loses them). Nothing
+ * is rejected: damaged or foreign input opens to other bytes. */
+TOVIK_C_API int tovik_open(const tovik_key *key, const char *sealed,
+                           size_t length, unsigned char **out,
+                           size_t *out_length);
+
+/* tovik_seal_compressed compresses |text| and seals the result, or returns
+ * TOVIK_ERROR_NOT_COMPRESSIBLE. */
+TOVIK_C_API int tovik_seal_compressed(const tovik_key *key, const void *text,
+                                      size_t length, char **out,
+                                      size_t *out_length);
+
+/* tovik_open_compressed gives back exactly what tovik_seal_compressed sealed,
+ * or returns TOVIK_ERROR_NOT_SEALED. The empty text opens to the empty text. */
+TOVIK_C_API int tovik_open_compressed(const tovik_key *key, const char *sealed,
+                                      size_t length, unsigned char **out,
+                                      size_t *out_length);
+
+/* tovik_free frees what the functions above put in *out. NULL is fine. */
+TOVIK_C_API void tovik_free(void *p);
+
+/* tovik_strerror returns a fixed English sentence for |status|, also for
+ * statuses it does not know. Never NULL; never to be freed. */
+TOVIK_C_API const char *tovik_strerror(int status);
+
+/* tovik_version returns the library's version, "major.minor.patch". */
+TOVIK_C_API const char *tovik_version(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TOVIK_C_H_ */
