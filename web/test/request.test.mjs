@@ -35,8 +35,12 @@ describe('request()', () => {
     });
     const noReply = { error: 'Error: the message got no reply' };
     assert.deepEqual(result.outcomes, [
-      { value: 'locip|127.0.0.1' }, noReply, noReply, { value: 'unknown cmd' },
-      noReply, { value: 'decrypted|' },
+      { value: 'locip|127.0.0.1' },
+      noReply,
+      noReply,
+      { value: 'unknown cmd' },
+      noReply,
+      { value: 'decrypted|' },
     ]);
     assert.deepEqual(result.events, ['locip|127.0.0.1', 'encrypted|', 'unknown cmd', 'decrypted|']);
   });
@@ -60,14 +64,19 @@ describe('request()', () => {
       const beforeLoad = outcome(missing.request('getip'));
       document.body.append(missing);
       const failed = {
-        ready: await outcome(missing.ready), pending: await beforeLoad,
-        after: await outcome(missing.request('getip')), lastError: missing.lastError,
+        ready: await outcome(missing.ready),
+        pending: await beforeLoad,
+        after: await outcome(missing.request('getip')),
+        lastError: missing.lastError,
       };
 
       const crashing = make({ src: '/fixtures/trap_module.wasm' });
       document.body.append(crashing);
       await crashing.ready;
-      const crashed = { pending: await outcome(crashing.request('getip')), after: await outcome(crashing.request('getip')) };
+      const crashed = {
+        pending: await outcome(crashing.request('getip')),
+        after: await outcome(crashing.request('getip')),
+      };
 
       const leaving = make();
       document.body.append(leaving);
@@ -120,7 +129,12 @@ describe('ready', () => {
       await new Promise((resolve) => setTimeout(resolve, 0));
       const second = element.ready;
       document.body.append(element);
-      return { same, fresh: second !== first, again: (await second) === element, reply: await element.request('getip') };
+      return {
+        same,
+        fresh: second !== first,
+        again: (await second) === element,
+        reply: await element.request('getip'),
+      };
     });
     assert.deepEqual(result, { same: true, fresh: true, again: true, reply: 'locip|127.0.0.1' });
   });
