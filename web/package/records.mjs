@@ -7,7 +7,12 @@
 // element's id and the fields named below, in that order. Flat arrays of
 // numbers and strings cost the structured clone a fraction of what objects
 // do, and a batch can hold thousands of records. Only this file knows where
-// a field sits: the others write with addRecord and read with readRecord.
+// a field sits: the others write with Batch.add and read with readRecord.
+//
+// A new record is a line in the table of its direction below, a Batch.add
+// where it is sent, a case where it is read (the element's #receiveRecord
+// in tovik.mjs, or the worker's onmessage), and a line in the web tests'
+// table of records (link.test.mjs).
 
 // Fields after the op code and the id, by record; the op codes count from 1
 // in the order written.

@@ -60,7 +60,7 @@ export async function startModule(factory, compiled, unusable) {
 // two. Up to this many UTF-16 units, the buffer holds their longest UTF-8
 // form (3 bytes a unit); longer ones get a quarter more bytes than units,
 // which holds any mostly-ASCII text without asking for three times its size.
-const kWorstCaseUnits = 1 << 20;
+export const kWorstCaseUnits = 1 << 20;
 const encoder = new TextEncoder();
 
 /**

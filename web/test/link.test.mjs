@@ -1,13 +1,15 @@
 // link.test.mjs -- the numbers and record shapes the JavaScript side shares
 // with the C++ bridges and between the page and the worker: each header's
 // constants against their copies in wire.mjs, the byte form wire.mjs writes
-// against the tags the header gives, and batches written and read back
-// through records.mjs. Runs in Node alone.
+// against the tags the header gives, batches written and read back through
+// records.mjs, and texts placed in a module's memory by wasm.mjs. Runs in
+// Node alone.
 
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { describe, it } from 'node:test';
 import { Batch, FromWorker, Kind, ToWorker, readRecord } from '../package/records.mjs';
+import { kWorstCaseUnits, placeText } from '../package/wasm.mjs';
 import { CodecResult, PostResult, ReplyKind, Tag, wireForm } from '../package/wire.mjs';
 
 const repo = new URL('../../', import.meta.url);
@@ -96,10 +98,12 @@ describe('records.mjs', () => {
   ];
 
   it('reads back every record as it was written, in order', () => {
-    for (const [direction, records] of [
-      ['toWorker', kToWorker],
-      ['fromWorker', kFromWorker],
+    for (const [direction, records, ops] of [
+      ['toWorker', kToWorker, ToWorker],
+      ['fromWorker', kFromWorker, FromWorker],
     ]) {
+      // A record added to records.mjs needs a line above.
+      assert.deepEqual(records.map(([op]) => op).sort(), Object.values(ops).sort(), `${direction}: every op code`);
       const sent = [];
       const batch = new Batch(direction, (records) => sent.push(records), { maxChars: Infinity });
       for (const [op, id, fields] of records) batch.add(op, id, ...Object.values(fields));
@@ -142,5 +146,62 @@ describe('records.mjs', () => {
     assert.deepEqual(sent.at(-1), [1, 0]);
     batch.flush();
     assert.equal(sent.length, 4, 'an empty batch is not sent');
+  });
+});
+
+describe('placeText', () => {
+  // fakeMemory is a module's memory of size bytes, with an allocator that
+  // hands out fresh blocks from the start (none when its limit is reached)
+  // and keeps a list of what is freed.
+  function fakeMemory(size, limit = size) {
+    let next = 8;
+    const memory = {
+      HEAPU8: new Uint8Array(size).fill(0xee),
+      freed: [],
+      _malloc(n) {
+        if (next + n > limit) return 0;
+        const at = next;
+        next += n;
+        return at;
+      },
+      _free(at) {
+        memory.freed.push(at);
+      },
+    };
+    return memory;
+  }
+  const utf8 = (text) => [...new TextEncoder().encode(text)];
+
+  it('writes the UTF-8 of a text after the head it leaves, and says how long both are', () => {
+    const cases = [
+      ['empty, no head', '', 0],
+      ['mixed, a 5-byte head', 'a\0é€😀', 5],
+      // Three bytes for every unit: the most a text up to the threshold needs.
+      ['three bytes a unit', '€'.repeat(1000), 13],
+      // Beyond the threshold, a quarter more bytes than units holds ASCII.
+      ['long ASCII', 'x'.repeat(kWorstCaseUnits + 1), 5],
+    ];
+    for (const [name, text, head] of cases) {
+      const memory = fakeMemory(16 + head + 3 * text.length);
+      const placed = placeText(memory, text, head);
+      assert.ok(placed, name);
+      const bytes = utf8(text);
+      assert.equal(placed.length, head + bytes.length, name);
+      assert.deepEqual([...memory.HEAPU8.subarray(placed.at + head, placed.at + placed.length)], bytes, name);
+      assert.deepEqual(memory.freed, [], name);
+    }
+  });
+
+  it('gives null, keeping nothing, when the text does not fit or memory runs out', () => {
+    // Long and three bytes a unit: more than the buffer taken beyond the
+    // threshold holds, so the buffer is freed for the caller's fallback.
+    const long = '€'.repeat(kWorstCaseUnits + 8);
+    const memory = fakeMemory(16 + 2 * long.length);
+    assert.equal(placeText(memory, long, 5), null);
+    assert.deepEqual(memory.freed, [8]);
+
+    const full = fakeMemory(64, 16);
+    assert.equal(placeText(full, 'no room for this text', 0), null);
+    assert.deepEqual(full.freed, []);
   });
 });

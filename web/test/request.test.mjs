@@ -10,14 +10,9 @@ import { writeTrapModule } from './fixtures/trap-module.mjs';
 const env = useBrowser();
 before(() => writeTrapModule(distDir, path.join(fixturesDir, 'trap_module.wasm')));
 
-// outcome(promise) in the page: {value} or {error: 'Name: message'}.
-const kOutcome = `window.outcome = (p) => p.then((value) => ({ value }),
-  (e) => ({ error: e.name + ': ' + e.message }));`;
-
 describe('request()', () => {
   it('gives each message its own reply, however many others got none', async () => {
     const page = await env.newPage();
-    await page.evaluate(kOutcome);
     const result = await page.evaluate(async () => {
       const element = make();
       const events = [];
@@ -58,7 +53,6 @@ describe('request()', () => {
 
   it('rejects when the module fails to load, crashes or the element leaves first', async () => {
     const page = await env.newPage();
-    await page.evaluate(kOutcome);
     const result = await page.evaluate(async () => {
       const missing = make({ src: '/no-such-module.wasm' });
       const beforeLoad = outcome(missing.request('getip'));
@@ -101,7 +95,6 @@ describe('request()', () => {
     const page = await env.newPage();
     const warnings = [];
     page.on('console', (m) => m.type() === 'warning' && warnings.push(m.text()));
-    await page.evaluate(kOutcome);
     const result = await page.evaluate(async () => {
       const element = make();
       document.body.append(element);
@@ -119,7 +112,6 @@ describe('request()', () => {
 describe('ready', () => {
   it('resolves to the element once loaded, and anew after it is put back', async () => {
     const page = await env.newPage();
-    await page.evaluate(kOutcome);
     const result = await page.evaluate(async () => {
       const element = make();
       const first = element.ready;
@@ -141,7 +133,6 @@ describe('ready', () => {
 
   it('rejects with an AbortError when the element leaves while loading', async () => {
     const page = await env.newPage();
-    await page.evaluate(kOutcome);
     const ready = await page.evaluate(async () => {
       const element = make();
       document.body.append(element);
