@@ -11,6 +11,7 @@
 
 import '/tovik.mjs';
 import { hasSimd128 } from '/wasm.mjs';
+import { median, percentile } from './stats.mjs';
 
 const kPayload64 = 'q'.repeat(64);
 
@@ -38,8 +39,6 @@ function codecRates(options) {
   });
 }
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
-const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) * p)];
 
 // loneTrips runs count round trips of trip (a function returning a
 // promise), one after the other, after as many unmeasured ones. Gives the

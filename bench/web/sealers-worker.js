@@ -67,26 +67,15 @@ async function egoroofSealer(keyBytes) {
   };
 }
 
-// rateOnceAwaited is rateOnce for a seal that returns a promise.
-async function rateOnceAwaited(seal, text, minSeconds) {
+// rateOnce seals text for at least minSeconds and gives MB/s of input;
+// awaited says that seal returns a promise, awaited after each call.
+async function rateOnce(seal, text, minSeconds, awaited) {
   let n = 0;
   const start = performance.now();
   let elapsed = 0;
   do {
-    await seal(text);
-    n++;
-    elapsed = (performance.now() - start) / 1000;
-  } while (elapsed < minSeconds);
-  return (n * text.length) / elapsed / 1e6;
-}
-
-// rateOnce seals text for at least minSeconds and gives MB/s of input.
-function rateOnce(seal, text, minSeconds) {
-  let n = 0;
-  const start = performance.now();
-  let elapsed = 0;
-  do {
-    seal(text);
+    if (awaited) await seal(text);
+    else seal(text);
     n++;
     elapsed = (performance.now() - start) / 1000;
   } while (elapsed < minSeconds);
@@ -119,7 +108,7 @@ self.onmessage = async ({ data: { wasm, others, key, checkTexts, texts, minSecon
       for (const [name, seal] of Object.entries(sealers)) {
         const placed = placedBy[name]?.(text);
         const timed = placed ? placed.seal : seal;
-        runs[name][i].push(awaited.has(name) ? await rateOnceAwaited(timed, text, minSeconds) : rateOnce(timed, text, minSeconds));
+        runs[name][i].push(await rateOnce(timed, text, minSeconds, awaited.has(name)));
         placed?.free();
       }
     }
