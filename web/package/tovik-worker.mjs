@@ -28,11 +28,11 @@ const kPostReasons = new Map([
 
 const decoder = new TextDecoder();
 
-/** @typedef {{module: LoadedModule, instance: number, aborted: boolean}} Element */
+/** @typedef {{module: LoadedModule, instance: number, aborted: boolean}} Entry */
 
 /** @type {Map<string, LoadedModule>} */
 const modules = new Map();
-/** @type {Map<number, Element>} element id -> its instance */
+/** @type {Map<number, Entry>} element id -> its instance */
 const elements = new Map();
 
 const scope = /** @type {DedicatedWorkerGlobalScope} */ (/** @type {unknown} */ (self));
@@ -84,7 +84,7 @@ function moduleFor(src) {
  */
 async function create(id, src) {
   const m = moduleFor(src);
-  /** @type {Element} */
+  /** @type {Entry} */
   const entry = { module: m, instance: 0, aborted: false };
   elements.set(id, entry);
   if (m.progress) toPage.add(FromWorker.progress, id, m.progress.loaded, m.progress.total);
@@ -149,7 +149,7 @@ function place(m, kind, value) {
  * deliver hands one value to the instance and sends its replies, counting
  * them in sent. Returns why the value could not be handled, '' when it was;
  * throws ModuleCrashed once the module has crashed (the crash is reported).
- * @param {Element} entry
+ * @param {Entry} entry
  * @param {number} id
  * @param {number} seq
  * @param {number} kind
