@@ -7,15 +7,15 @@ add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
 
 # tovik_add_wasm_module(<target> LOADER <name> ENVIRONMENT <list>
-#   MAXIMUM_MEMORY <bytes> [OUTPUT_NAME <name>] LINK <targets...>
-#   EXPORTS <C functions...>)
+#   MAXIMUM_MEMORY <bytes> [OUTPUT_NAME <name>] LINK <targets...>)
 # links a WebAssembly module with an ES module loader (<name>.mjs and .wasm
-# in bin/) whose factory is called <LOADER>. EXPORTS is the one list of the
-# C functions the JavaScript side calls; the allocator comes with every
-# module, since the JavaScript side passes its bytes through it.
+# in bin/) whose factory is called <LOADER>. The C functions the JavaScript
+# side calls are exported by their declarations (TOVIK_WEB_EXPORT in
+# web/bridge/export.h); the allocator comes with every module, since the
+# JavaScript side passes its bytes through it.
 function(tovik_add_wasm_module target)
   cmake_parse_arguments(PARSE_ARGV 1 arg ""
-    "LOADER;ENVIRONMENT;MAXIMUM_MEMORY;OUTPUT_NAME" "LINK;EXPORTS")
+    "LOADER;ENVIRONMENT;MAXIMUM_MEMORY;OUTPUT_NAME" "LINK")
   add_executable(${target})
   if(NOT arg_OUTPUT_NAME)
     set(arg_OUTPUT_NAME ${target})
@@ -25,16 +25,11 @@ function(tovik_add_wasm_module target)
     SUFFIX .mjs
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   target_link_libraries(${target} PRIVATE ${arg_LINK} tovik::flags)
-  set(exports _malloc _free)
-  foreach(name IN LISTS arg_EXPORTS)
-    list(APPEND exports _${name})
-  endforeach()
-  list(JOIN exports "," exports)
   target_link_options(${target} PRIVATE
     --no-entry
     -sMODULARIZE -sEXPORT_ES6 -sEXPORT_NAME=${arg_LOADER}
     -sENVIRONMENT=${arg_ENVIRONMENT}
     -sALLOW_MEMORY_GROWTH -sMAXIMUM_MEMORY=${arg_MAXIMUM_MEMORY}
-    -sEXPORTED_FUNCTIONS=${exports}
+    -sEXPORTED_FUNCTIONS=_malloc,_free
     -sEXPORTED_RUNTIME_METHODS=HEAPU8)
 endfunction()

@@ -12,7 +12,7 @@
 #include "fuzz/fuzz_check.h"
 #include "host/host.h"
 #include "host/value_wire.h"
-#include "web/bridge.h"
+#include "web/bridge/bridge.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/wire_bytes.h"
-#include "web/bridge.h"
+#include "web/bridge/bridge.h"
 
 // While armed, every allocation of at least g_fail_from bytes throws
 // std::bad_alloc, as it does in a module whose memory has run out.

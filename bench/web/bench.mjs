@@ -1,15 +1,17 @@
 // bench.mjs -- the web benchmark's page. window.runBench({key, repetitions})
-// resolves to every figure as JSON, |key| being the bytes of the key the
+// resolves to every figure as JSON, key being the bytes of the key the
 // module was built with; scripts/bench-web drives it and writes the table.
 //
-// Sealing rates are measured in a worker (our module called directly, in its
-// scalar and SIMD128 builds, beside crypto-js and egoroof-blowfish) after
-// checking that all give the same sealed texts. The element is measured from
+// Sealing rates are measured in a worker (sealers-worker.js: our module
+// called directly, in its scalar and SIMD128 builds; the package's codec.mjs;
+// the codec's own seal of a text already in its memory; crypto-js and
+// egoroof-blowfish) after checking that all give the same sealed texts. The element is measured from
 // this page: messages per second, the round trip of a lone message, and the
 // rate for large messages.
 
 import '/tovik.mjs';
 import { hasSimd128 } from '/wasm.mjs';
+import { median, percentile } from './stats.mjs';
 
 const kPayload64 = 'q'.repeat(64);
 
@@ -30,17 +32,15 @@ function asciiText(n, seed) {
 
 function codecRates(options) {
   return new Promise((resolve, reject) => {
-    const worker = new Worker('codec-worker.js');
+    const worker = new Worker('sealers-worker.js');
     worker.onmessage = ({ data }) => { worker.terminate(); resolve(data); };
     worker.onerror = (e) => { worker.terminate(); reject(new Error(e.message)); };
     worker.postMessage(options);
   });
 }
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
-const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) * p)];
 
-// loneTrips runs |count| round trips of |trip| (a function returning a
+// loneTrips runs count round trips of trip (a function returning a
 // promise), one after the other, after as many unmeasured ones. Gives the
 // µs of each measured trip and what each resolved to.
 async function loneTrips(trip, count = 3000) {
@@ -55,7 +55,7 @@ async function loneTrips(trip, count = 3000) {
   return { us, results };
 }
 
-// burst posts |count| messages back to back and resolves when the last reply
+// burst posts count messages back to back and resolves when the last reply
 // has arrived: {postUs (page time per post), seconds (first post to last
 // reply)}.
 function burst(element, message, count) {

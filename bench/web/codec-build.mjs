@@ -1,6 +1,6 @@
 // codec-build.mjs -- the codec build that codec.mjs loads in this engine,
 // loaded on its own so that a benchmark can call it on bytes already in its
-// memory. Used by the benchmark's worker (codec-worker.js) and by
+// memory. Used by the benchmark's worker (sealers-worker.js) and by
 // seal-parts.mjs, both served beside dist/web.
 
 // loadCodecBuild resolves to the loaded codec (as wasm.mjs startModule

@@ -9,7 +9,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import { startServer } from '../../web/serve.mjs';
+import { startServer } from '../../web/tools/serve.mjs';
+import { median } from './stats.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -76,7 +77,6 @@ out.push(`Measured ${new Date().toISOString()} in ${result.userAgent.match(/Chro
 out.push('');
 out.push(`All of ${names.join(', ')} gave the same sealed text for each of ${codec.check.scalar.length} non-empty check texts before timing.`);
 out.push('');
-const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
 // Ratios are taken per repetition (both timed under the same load), then
 // their median.
 const ratio = (a, b, i) => median(codec.runs[a][i].map((x, r) => x / codec.runs[b][i][r]));

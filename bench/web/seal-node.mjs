@@ -1,5 +1,5 @@
 // seal-node.mjs -- sealing through the module's "encrypt|" path in Node, as
-// the benchmark's worker calls it (bench/web/codec-worker.js), for both
+// the benchmark's worker calls it (bench/web/sealers-worker.js), for both
 // builds of the module in dist/web (or in each folder given), timed in CPU
 // time so that other work on a shared machine weighs less. Rounds take turns
 // among the builds; prints the median and the best of the rounds in MB/s of
@@ -23,9 +23,10 @@ globalThis.self ??= { location: { href: pathToFileURL(`${dists[0]}/`).href } };
 
 async function sealer(dist, wasmName) {
   const { default: factory } = await import(pathToFileURL(`${dist}/tovik_wasm.mjs`).href);
-  const { startModule } = await import(pathToFileURL(`${dist}/wasm.mjs`).href);
+  const wasm = await import(pathToFileURL(`${dist}/wasm.mjs`).href);
+  const wire = await import(pathToFileURL(`${dist}/wire.mjs`).href);
   const compiled = new WebAssembly.Module(readFileSync(`${dist}/${wasmName}`));
-  return moduleSealer(await startModule(factory, compiled, (e) => e));
+  return moduleSealer(await wasm.startModule(factory, compiled, (e) => e), wasm, wire);
 }
 
 // The benchmark page's printable text (bench/web/bench.mjs).

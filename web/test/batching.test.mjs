@@ -4,6 +4,7 @@
 
 import assert from 'node:assert/strict';
 import { it } from 'node:test';
+import { kBatchRecords, kOutboxChars } from '../package/records.mjs';
 import { mixedText, useBrowser } from './harness.mjs';
 
 const env = useBrowser();
@@ -22,7 +23,9 @@ function watchBatches() {
   const onmessage = Object.getOwnPropertyDescriptor(Worker.prototype, 'onmessage');
   Object.defineProperty(Worker.prototype, 'onmessage', {
     configurable: true,
-    get() { return onmessage.get.call(this); },
+    get() {
+      return onmessage.get.call(this);
+    },
     set(handler) {
       onmessage.set.call(this, (event) => {
         window.fromWorker.push(event.data);
@@ -35,30 +38,39 @@ function watchBatches() {
 it('sends the messages of one task together and takes replies in batches', async () => {
   const page = await env.newPage();
   await page.evaluate(watchBatches);
-  const result = await page.evaluate(async () => {
-    const element = make();
-    document.body.append(element);
-    await element.ready;
-    toWorker.length = 0;
-    fromWorker.length = 0;
+  const count = 600;
+  // The batches of the 600 replies and the one of the lone request.
+  const full = Math.floor(count / kBatchRecords);
+  assert.ok(full >= 2 && count % kBatchRecords !== 0, 'the replies fill two batches and part of another');
+  const batchesBack = full + 2;
+  const result = await page.evaluate(
+    async ({ count, batchesBack }) => {
+      const element = make();
+      document.body.append(element);
+      await element.ready;
+      toWorker.length = 0;
+      fromWorker.length = 0;
 
-    const count = 600;
-    const requests = Array.from({ length: count }, (_, i) => `encrypt|${i}`);
-    const replies = await ask(element, requests);
-    const one = await element.request('encrypt|0');
-    // The same requests one at a time, for the order.
-    const expected = [];
-    for (const r of requests) expected.push(await element.request(r));
-    return {
-      toWorker: toWorker.slice(0, 2),
-      fromWorker: fromWorker.slice(0, 4).map((batch) => batch[0]),
-      replies, one, expected,
-    };
-  });
+      const requests = Array.from({ length: count }, (_, i) => `encrypt|${i}`);
+      const replies = await ask(element, requests);
+      const one = await element.request('encrypt|0');
+      // The same requests one at a time, for the order.
+      const expected = [];
+      for (const r of requests) expected.push(await element.request(r));
+      return {
+        toWorker: toWorker.slice(0, 2),
+        fromWorker: fromWorker.slice(0, batchesBack).map((batch) => batch[0]),
+        replies,
+        one,
+        expected,
+      };
+    },
+    { count, batchesBack },
+  );
   // One message for the 600 posts, then one for the lone request.
-  assert.deepEqual(result.toWorker, [600, 1]);
-  // Replies in batches of at most 256 records: 600 replies, then 1.
-  assert.deepEqual(result.fromWorker, [256, 256, 88, 1]);
+  assert.deepEqual(result.toWorker, [count, 1]);
+  // Replies in batches of at most kBatchRecords records: 600 replies, then 1.
+  assert.deepEqual(result.fromWorker, [...Array(full).fill(kBatchRecords), count - full * kBatchRecords, 1]);
   assert.equal(result.replies[0], result.one);
   assert.deepEqual(result.replies, result.expected);
   assert.deepEqual(page.pageErrors, []);
@@ -79,23 +91,35 @@ it('sends long messages at once and takes long replies as bytes, in order', asyn
     // Long ones (300,000 characters and more) between short ones, all in one
     // task; the opened text's reply is long UTF-8 of up to 4 bytes a
     // character.
-    const requests = ['encrypt|a', `encrypt|${'x'.repeat(300000)}`, 'encrypt|b',
-      `decrypt|${sealed}`, `encrypt|${long}`, 'encrypt|c'];
+    const requests = [
+      'encrypt|a',
+      `encrypt|${'x'.repeat(300000)}`,
+      'encrypt|b',
+      `decrypt|${sealed}`,
+      `encrypt|${long}`,
+      'encrypt|c',
+    ];
     const replies = await ask(element, requests);
     const expected = [];
     for (const r of requests) {
       const [op, text] = [r.slice(0, 8), r.slice(8)];
       expected.push(op === 'encrypt|' ? `encrypted|${await seal(text)}` : `decrypted|${long}`);
     }
-    const kinds = fromWorker.map((batch) => (batch[4] instanceof Uint8Array ? 'bytes' : typeof batch[4]));
+    // The kind of the first record's data in each batch back, all replies.
+    const { readRecord } = await import('/records.mjs');
+    const kinds = fromWorker.map((batch) => {
+      const { data } = readRecord(batch, 1, 'fromWorker');
+      return data instanceof Uint8Array ? 'bytes' : typeof data;
+    });
     return { toWorker: [...toWorker], kinds, replies, expected };
   }, long);
-  // A batch leaves once it holds 2^18 characters of strings: the first two
-  // posts, the next two, the last two.
+  // A batch leaves once it holds kOutboxChars characters of strings: the
+  // first two posts, the next two, the last two.
+  assert.ok(300000 >= kOutboxChars && 150000 + 'encrypt|'.length < kOutboxChars, 'the texts straddle the limit');
   assert.deepEqual(result.toWorker, [2, 2, 2]);
   assert.equal(result.replies.length, 6);
-  // The opened text keeps the zero fill of its last block (and the text
-  // itself may end in zero characters).
+  // The module's reply drops the zero fill of the last block, and with it
+  // zero characters the text itself ends in: compare without them.
   for (const list of [result.replies, result.expected]) list[3] = list[3].replace(/\0+$/, '');
   result.replies.forEach((reply, i) => assert.equal(reply, result.expected[i], `reply ${i}`));
   // Replies of 2^16 bytes or more came as bytes; the short ones as strings.

@@ -25,7 +25,10 @@ it('seals and opens a text from the demo page, each panel on its own', async () 
 
   await field.fill('hello from the demo');
   await a.getByRole('button', { name: 'encrypt' }).click();
-  const sealedReply = a.locator('.log .reply').first().filter({ hasText: /^encrypted\|/ });
+  const sealedReply = a
+    .locator('.log .reply')
+    .first()
+    .filter({ hasText: /^encrypted\|/ });
   await sealedReply.waitFor();
   const sealed = await sealedReply.textContent();
   assert.equal(await field.inputValue(), sealed.slice('encrypted|'.length));
@@ -42,7 +45,9 @@ it('seals and opens a text from the demo page, each panel on its own', async () 
   await a.locator('.log .reply.failed').first().waitFor();
 
   assert.deepEqual(await a.locator('.log .reply').allTextContents(), [
-    'not a sealed text', 'decrypted|hello from the demo', sealed,
+    'not a sealed text',
+    'decrypted|hello from the demo',
+    sealed,
   ]);
   assert.equal(await field.inputValue(), 'these words were never sealed by anyone');
   assert.deepEqual(await b.locator('.log .reply').allTextContents(), ['locip|127.0.0.1']);

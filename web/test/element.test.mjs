@@ -35,12 +35,20 @@ describe('<tovik-module>', () => {
         // A microtask queued by the previous reply's listener has run
         // before this reply is dispatched.
         marks.push(replies.length === 1 || marks.at(-1) === 'flushed' ? 'ok' : 'not flushed');
-        queueMicrotask(() => { marks[marks.length - 1] = 'flushed'; });
+        queueMicrotask(() => {
+          marks[marks.length - 1] = 'flushed';
+        });
       });
       for (const r of requests.slice(0, 20)) element.postMessage(r);
       document.body.append(element);
       let inside = true;
-      element.addEventListener('message', () => { if (inside) syncReply = true; }, { once: true });
+      element.addEventListener(
+        'message',
+        () => {
+          if (inside) syncReply = true;
+        },
+        { once: true },
+      );
       for (const r of requests.slice(20)) element.postMessage(r);
       inside = false;
       await new Promise((resolve) => {
@@ -53,7 +61,10 @@ describe('<tovik-module>', () => {
     assert.deepEqual(result.replies, result.expected);
     assert.match(result.replies[0], /^encrypted\|.+/);
     assert.equal(result.syncReply, false);
-    assert.ok(result.marks.every((m) => m !== 'not flushed'), `a reply came before the last one's microtasks ran: ${result.marks}`);
+    assert.ok(
+      result.marks.every((m) => m !== 'not flushed'),
+      `a reply came before the last one's microtasks ran: ${result.marks}`,
+    );
     assert.deepEqual(page.pageErrors, []);
   });
 
@@ -66,7 +77,12 @@ describe('<tovik-module>', () => {
       // Timers go on firing while the module works, if it works elsewhere.
       let ticks = 0;
       let done = false;
-      const tick = () => { if (!done) { ticks++; setTimeout(tick, 0); } };
+      const tick = () => {
+        if (!done) {
+          ticks++;
+          setTimeout(tick, 0);
+        }
+      };
       const replied = ask(element, ['encrypt|' + 'long text '.repeat(1 << 21)]);
       tick();
       const [reply] = await replied;
@@ -85,8 +101,19 @@ describe('<tovik-module>', () => {
       const cyclic = { name: 'getip' };
       cyclic.self = cyclic;
       const values = [
-        5, -7, 2 ** 40, 1.5, NaN, true, false, null, undefined,
-        ['getip'], { getip: 'getip' }, cyclic, new ArrayBuffer(8),
+        5,
+        -7,
+        2 ** 40,
+        1.5,
+        NaN,
+        true,
+        false,
+        null,
+        undefined,
+        ['getip'],
+        { getip: 'getip' },
+        cyclic,
+        new ArrayBuffer(8),
         new TextEncoder().encode('getip'),
       ];
       return ask(element, [...values, 'getip', ...values, 'encrypt|']);
@@ -126,10 +153,15 @@ describe('<tovik-module>', () => {
     const size = readFileSync(path.join(distDir, path.basename(new URL(src).pathname))).length;
     const progress = trace.filter((t) => t.startsWith('progress'));
     assert.ok(progress.length >= 1);
-    assert.deepEqual(trace.filter((t) => !t.startsWith('progress') && !t.startsWith('bytes')),
-      ['initial:undefined', 'loadstart:1', 'load:4', 'loadend:4']);
+    assert.deepEqual(
+      trace.filter((t) => !t.startsWith('progress') && !t.startsWith('bytes')),
+      ['initial:undefined', 'loadstart:1', 'load:4', 'loadend:4'],
+    );
     assert.equal(trace[1], 'loadstart:1');
-    assert.ok(progress.every((t) => t === 'progress:3'), trace.join(' '));
+    assert.ok(
+      progress.every((t) => t === 'progress:3'),
+      trace.join(' '),
+    );
     assert.equal(trace.filter((t) => t.startsWith('bytes')).at(-1), `bytes:true:${size}:${size}`);
     assert.equal(trace.at(-2), 'load:4');
   });
@@ -164,7 +196,10 @@ describe('<tovik-module>', () => {
     const lastError = await page.evaluate(async () => {
       const element = make({ src: '/index.html' });
       document.body.append(element);
-      return loaded(element).then(() => 'loaded', (e) => e.message);
+      return loaded(element).then(
+        () => 'loaded',
+        (e) => e.message,
+      );
     });
     assert.match(lastError, /index/);
     assert.notEqual(lastError, 'loaded');
@@ -198,10 +233,14 @@ describe('<tovik-module>', () => {
       const seen = { capture: [], bubble: [], window: [], bubbles: [] };
       const types = ['loadstart', 'progress', 'load', 'loadend', 'message'];
       for (const type of types) {
-        parent.addEventListener(type, (e) => {
-          seen.capture.push(type);
-          seen.bubbles.push(e.bubbles);
-        }, true);
+        parent.addEventListener(
+          type,
+          (e) => {
+            seen.capture.push(type);
+            seen.bubbles.push(e.bubbles);
+          },
+          true,
+        );
         parent.addEventListener(type, () => seen.bubble.push(type));
         window.addEventListener(type, () => seen.window.push(type));
       }
@@ -225,10 +264,12 @@ describe('<tovik-module>', () => {
       await Promise.all([loaded(crashing), loaded(healthy)]);
       const events = [];
       crashing.addEventListener('message', (e) => events.push(`message:${e.data}`));
-      const crashed = new Promise((resolve) => crashing.addEventListener('crash', (e) => {
-        events.push(`crash:${e.bubbles}`);
-        resolve();
-      }));
+      const crashed = new Promise((resolve) =>
+        crashing.addEventListener('crash', (e) => {
+          events.push(`crash:${e.bubbles}`);
+          resolve();
+        }),
+      );
       crashing.postMessage('getip');
       await crashed;
       crashing.postMessage('getip');

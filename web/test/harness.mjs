@@ -10,7 +10,7 @@ import { after, before } from 'node:test';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import { startServer } from '../serve.mjs';
+import { startServer } from '../tools/serve.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const repoRoot = path.resolve(here, '../..');
@@ -19,8 +19,13 @@ export const fixturesDir = path.resolve(process.env.TOVIK_WEB_FIXTURES ?? path.j
 export const artifactsDir = path.resolve(process.env.TOVIK_WEB_ARTIFACTS ?? path.join(repoRoot, 'build-web/artifacts'));
 
 const kChromiumArgs = [
-  '--headless', '--no-sandbox', '--disable-gpu', '--no-first-run',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
 ];
 
 // useBrowser starts the server and the browser once for a test file and

@@ -45,8 +45,9 @@ describe('<tovik-module> against hostile pages', () => {
       const heard = [];
       victim.addEventListener('message', (e) => heard.push(e.data));
       // Were it imported as the loader, this would answer for every element.
-      const forge = 'for (let id = 0; id < 100; id++) self.postMessage({ op: "message", id, seq: 1, data: "forged" });'
-        + ' export default () => new Promise(() => {});';
+      const forge =
+        'for (let id = 0; id < 100; id++) self.postMessage({ op: "message", id, seq: 1, data: "forged" });' +
+        ' export default () => new Promise(() => {});';
       const sources = [
         'data:text/javascript,' + encodeURIComponent(forge),
         'data:text/javascript,' + encodeURIComponent(forge) + '//.wasm',
@@ -58,7 +59,12 @@ describe('<tovik-module> against hostile pages', () => {
       for (const src of sources) {
         const element = make({ src });
         document.body.append(element);
-        outcomes.push(await element.ready.then(() => 'loaded', (e) => e.message));
+        outcomes.push(
+          await element.ready.then(
+            () => 'loaded',
+            (e) => e.message,
+          ),
+        );
       }
       // Its own reply comes through; nothing else has.
       await victim.request('getip');

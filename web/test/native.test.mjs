@@ -21,7 +21,10 @@ function nativeReplies(requests) {
     encoding: 'utf8',
   });
   assert.equal(run.status, 0, `tovik host failed: ${run.stderr}`);
-  return run.stdout.split('\n').filter((line) => line !== '').map((line) => JSON.parse(line));
+  return run.stdout
+    .split('\n')
+    .filter((line) => line !== '')
+    .map((line) => JSON.parse(line));
 }
 
 async function browserReplies(requests) {
@@ -36,8 +39,20 @@ async function browserReplies(requests) {
 }
 
 const texts = [
-  '', 'hello', 'exactly8', 'seven77', 'a|b|c', 'héllo wörld', '😀', '𝄞 music 🜁 alchemy 😀',
-  'a\0b', '\0', 'ab\0\0', '\0\0\0\0\0\0\0\0tail', 'x'.repeat(100000), mixedText(50000, 7),
+  '',
+  'hello',
+  'exactly8',
+  'seven77',
+  'a|b|c',
+  'héllo wörld',
+  '😀',
+  '𝄞 music 🜁 alchemy 😀',
+  'a\0b',
+  '\0',
+  'ab\0\0',
+  '\0\0\0\0\0\0\0\0tail',
+  'x'.repeat(100000),
+  mixedText(50000, 7),
   mixedText(333, 11),
 ];
 
@@ -56,7 +71,8 @@ it('replies exactly as the native host does, round trips included', async () => 
   assert.equal(firstNative.length, first.length);
   // The native host gives the recorded replies; the page must give the same.
   protocolRows.forEach(([request, reply], i) =>
-    assert.equal(firstNative[i], reply, `corpus request ${JSON.stringify(request).slice(0, 80)}`));
+    assert.equal(firstNative[i], reply, `corpus request ${JSON.stringify(request).slice(0, 80)}`),
+  );
   // Open every sealed reply again: zero bytes, astral characters and long
   // texts come back through the whole path.
   const second = firstNative
@@ -73,8 +89,10 @@ it('replies exactly as the native host does, round trips included', async () => 
 
   // The corpus reaches the cases it is meant to reach.
   const opened = expected.slice(first.length);
-  assert.ok(protocolRows.filter(([request, reply]) => reply === null && request.startsWith('decrypt|')).length >= 3,
-    'the corpus holds replies that are not UTF-8, which arrive as null');
+  assert.ok(
+    protocolRows.filter(([request, reply]) => reply === null && request.startsWith('decrypt|')).length >= 3,
+    'the corpus holds replies that are not UTF-8, which arrive as null',
+  );
   assert.ok(opened.includes('decrypted|a\0b'), 'zero bytes inside a reply are kept');
   assert.ok(opened.includes('decrypted|𝄞 music 🜁 alchemy 😀'));
   assert.ok(opened.includes(`decrypted|${'x'.repeat(100000)}`));

@@ -5,22 +5,35 @@
 // project: the element, the codec in a worker, and a page written for the
 // plug-in with tovik-embed.js added.
 //
-// Environment: TOVIK_WEB_TARBALL (default dist/tovik-0.2.0.tgz), TOVIK_NATIVE
+// Environment: TOVIK_WEB_TARBALL (default dist/tovik-<the project's version>.tgz), TOVIK_NATIVE
 // (default build/bin/tovik), CHROMIUM (default /usr/bin/chromium).
 
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { copyFileSync, cpSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import {
+  copyFileSync,
+  cpSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  writeFileSync,
+} from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import { startServer } from '../serve.mjs';
+import { startServer } from '../tools/serve.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repoRoot = path.resolve(here, '../..');
-const tarball = path.resolve(process.env.TOVIK_WEB_TARBALL ?? path.join(repoRoot, 'dist/tovik-0.2.0.tgz'));
+// The version is written once, in the top CMakeLists.txt.
+const version = readFileSync(path.join(repoRoot, 'CMakeLists.txt'), 'utf8').match(
+  /^project\(tovik VERSION ([0-9.]+)/m,
+)[1];
+const tarball = path.resolve(process.env.TOVIK_WEB_TARBALL ?? path.join(repoRoot, `dist/tovik-${version}.tgz`));
 const native = path.resolve(process.env.TOVIK_NATIVE ?? path.join(repoRoot, 'build/bin/tovik'));
 
 // Texts to seal, each as a string or as bytes that are not UTF-8.
@@ -78,11 +91,15 @@ let project;
 let cases;
 before(() => {
   project = mkdtempSync(path.join(os.tmpdir(), 'tovik-consumer-'));
-  writeFileSync(path.join(project, 'package.json'),
-    JSON.stringify({ name: 'consumer', private: true, type: 'module' }));
+  writeFileSync(
+    path.join(project, 'package.json'),
+    JSON.stringify({ name: 'consumer', private: true, type: 'module' }),
+  );
   copyFileSync(tarball, path.join(project, path.basename(tarball)));
-  execFileSync('npm', ['install', '--no-audit', '--no-fund', '--loglevel=error', `./${path.basename(tarball)}`],
-    { cwd: project, stdio: ['ignore', 'ignore', 'inherit'] });
+  execFileSync('npm', ['install', '--no-audit', '--no-fund', '--loglevel=error', `./${path.basename(tarball)}`], {
+    cwd: project,
+    stdio: ['ignore', 'ignore', 'inherit'],
+  });
   cpSync(path.join(here, 'installed'), project, { recursive: true });
   cases = nativeCases();
   writeFileSync(path.join(project, 'cases.json'), JSON.stringify(cases));
@@ -90,6 +107,25 @@ before(() => {
 after(() => project && rmSync(project, { recursive: true, force: true }));
 
 describe('from Node', () => {
+  it("holds web/package/ and what the build makes, with the project's version", () => {
+    assert.equal(path.basename(tarball), `tovik-${version}.tgz`);
+    const installedDir = path.join(project, 'node_modules/tovik');
+    const installed = JSON.parse(readFileSync(path.join(installedDir, 'package.json'), 'utf8'));
+    assert.equal(installed.version, version);
+    const built = [
+      'tovik_wasm.mjs',
+      'tovik_wasm.wasm',
+      'tovik_wasm_simd.wasm',
+      'tovik_codec.mjs',
+      'tovik_codec.wasm',
+      'tovik_codec_simd.wasm',
+    ];
+    assert.deepEqual(
+      readdirSync(installedDir).sort(),
+      [...readdirSync(path.join(here, '../package')), ...built].sort(),
+    );
+  });
+
   it('the codec passes a plain node --test unit test in the installed project', () => {
     const run = sh(process.execPath, ['--test'], project);
     assert.ok(run.ok, run.output);
@@ -111,7 +147,10 @@ describe('from a page served out of the installed project', () => {
     // A module under a name of its own, for data-tovik-src.
     mkdirSync(path.join(project, 'copy'));
     for (const ext of ['wasm', 'mjs']) {
-      copyFileSync(path.join(project, `node_modules/tovik/tovik_wasm.${ext}`), path.join(project, `copy/module.${ext}`));
+      copyFileSync(
+        path.join(project, `node_modules/tovik/tovik_wasm.${ext}`),
+        path.join(project, `copy/module.${ext}`),
+      );
     }
     server = await startServer({ roots: { '/': project } });
     base = `http://127.0.0.1:${server.address().port}`;
@@ -146,9 +185,11 @@ describe('from a page served out of the installed project', () => {
         el.addEventListener('error', () => reject(new Error(el.lastError)));
       });
       const got = [];
-      const two = new Promise((resolve) => el.addEventListener('message', (e) => {
-        if (got.push(e.data) === 2) resolve(got);
-      }));
+      const two = new Promise((resolve) =>
+        el.addEventListener('message', (e) => {
+          if (got.push(e.data) === 2) resolve(got);
+        }),
+      );
       document.body.append(el);
       await loaded;
       el.postMessage('encrypt|hello');
@@ -170,12 +211,18 @@ describe('from a page served out of the installed project', () => {
       await el.ready;
       el.postMessage('getip');
       const replies = await Promise.all([el.request('encrypt|hello'), el.request(`decrypt|${sealed}`)]);
-      const noReply = await el.request(42).then(() => 'fulfilled', (e) => e instanceof Error);
+      const noReply = await el.request(42).then(
+        () => 'fulfilled',
+        (e) => e instanceof Error,
+      );
 
       const broken = document.createElement('tovik-module');
       broken.src = '/nowhere/module.wasm';
       document.body.append(broken);
-      const failed = await broken.ready.then(() => null, (e) => e.message === broken.lastError && e.message !== '');
+      const failed = await broken.ready.then(
+        () => null,
+        (e) => e.message === broken.lastError && e.message !== '',
+      );
       return { replies, noReply, events, failed };
     }, sealedHello());
     assert.deepEqual(result.replies, [`encrypted|${sealedHello()}`, 'decrypted|hello']);
@@ -189,12 +236,16 @@ describe('from a page served out of the installed project', () => {
   it('the codec runs in a module worker, loading its .wasm from beside it', async () => {
     const page = await openPage('/element.html');
     const text = 'héllo from a worker';
-    const got = await page.evaluate((t) => new Promise((resolve, reject) => {
-      const worker = new Worker('/codec-worker.mjs', { type: 'module' });
-      worker.onmessage = (e) => resolve(e.data);
-      worker.onerror = (e) => reject(new Error(e.message));
-      worker.postMessage(t);
-    }), text);
+    const got = await page.evaluate(
+      (t) =>
+        new Promise((resolve, reject) => {
+          const worker = new Worker('/codec-worker.mjs', { type: 'module' });
+          worker.onmessage = (e) => resolve(e.data);
+          worker.onerror = (e) => reject(new Error(e.message));
+          worker.postMessage(t);
+        }),
+      text,
+    );
     assert.deepEqual(got, {
       sealed: sealedBy(['seal'], Buffer.from(text)),
       opened: text,
@@ -222,17 +273,21 @@ describe('from a page served out of the installed project', () => {
     assert.equal(state.statusText, 'SUCCESS');
     const errorLine = state.log.find((line) => line.startsWith('error missing '));
     assert.match(errorLine, /nowhere\/module\.wasm/);
-    assert.deepEqual(state.log.filter((line) => line !== errorLine), [
-      'load copy', 'load tovik', `tovik encrypted|${sealedHello()}`, 'tovik locip|127.0.0.1',
-    ]);
+    assert.deepEqual(
+      state.log.filter((line) => line !== errorLine),
+      ['load copy', 'load tovik', `tovik encrypted|${sealedHello()}`, 'tovik locip|127.0.0.1'],
+    );
     assert.deepEqual(state.attributes, {
-      name: 'nacl_module', id: 'tovik', class: 'module main', width: '0', height: '0',
-      type: 'application/x-pnacl', src: `${base}/node_modules/tovik/tovik_wasm.wasm`,
+      name: 'nacl_module',
+      id: 'tovik',
+      class: 'module main',
+      width: '0',
+      height: '0',
+      type: 'application/x-pnacl',
+      src: `${base}/node_modules/tovik/tovik_wasm.wasm`,
     });
     assert.equal(state.copySrc, `${base}/copy/module.wasm`);
-    assert.deepEqual(state.tags, [
-      'tovik:tovik-module', 'copy:tovik-module', 'missing:tovik-module', 'picture:embed',
-    ]);
+    assert.deepEqual(state.tags, ['tovik:tovik-module', 'copy:tovik-module', 'missing:tovik-module', 'picture:embed']);
     assert.deepEqual(page.pageErrors, []);
   });
 });

@@ -10,14 +10,9 @@ import { writeTrapModule } from './fixtures/trap-module.mjs';
 const env = useBrowser();
 before(() => writeTrapModule(distDir, path.join(fixturesDir, 'trap_module.wasm')));
 
-// outcome(promise) in the page: {value} or {error: 'Name: message'}.
-const kOutcome = `window.outcome = (p) => p.then((value) => ({ value }),
-  (e) => ({ error: e.name + ': ' + e.message }));`;
-
 describe('request()', () => {
   it('gives each message its own reply, however many others got none', async () => {
     const page = await env.newPage();
-    await page.evaluate(kOutcome);
     const result = await page.evaluate(async () => {
       const element = make();
       const events = [];
@@ -35,8 +30,12 @@ describe('request()', () => {
     });
     const noReply = { error: 'Error: the message got no reply' };
     assert.deepEqual(result.outcomes, [
-      { value: 'locip|127.0.0.1' }, noReply, noReply, { value: 'unknown cmd' },
-      noReply, { value: 'decrypted|' },
+      { value: 'locip|127.0.0.1' },
+      noReply,
+      noReply,
+      { value: 'unknown cmd' },
+      noReply,
+      { value: 'decrypted|' },
     ]);
     assert.deepEqual(result.events, ['locip|127.0.0.1', 'encrypted|', 'unknown cmd', 'decrypted|']);
   });
@@ -54,20 +53,24 @@ describe('request()', () => {
 
   it('rejects when the module fails to load, crashes or the element leaves first', async () => {
     const page = await env.newPage();
-    await page.evaluate(kOutcome);
     const result = await page.evaluate(async () => {
       const missing = make({ src: '/no-such-module.wasm' });
       const beforeLoad = outcome(missing.request('getip'));
       document.body.append(missing);
       const failed = {
-        ready: await outcome(missing.ready), pending: await beforeLoad,
-        after: await outcome(missing.request('getip')), lastError: missing.lastError,
+        ready: await outcome(missing.ready),
+        pending: await beforeLoad,
+        after: await outcome(missing.request('getip')),
+        lastError: missing.lastError,
       };
 
       const crashing = make({ src: '/fixtures/trap_module.wasm' });
       document.body.append(crashing);
       await crashing.ready;
-      const crashed = { pending: await outcome(crashing.request('getip')), after: await outcome(crashing.request('getip')) };
+      const crashed = {
+        pending: await outcome(crashing.request('getip')),
+        after: await outcome(crashing.request('getip')),
+      };
 
       const leaving = make();
       document.body.append(leaving);
@@ -92,7 +95,6 @@ describe('request()', () => {
     const page = await env.newPage();
     const warnings = [];
     page.on('console', (m) => m.type() === 'warning' && warnings.push(m.text()));
-    await page.evaluate(kOutcome);
     const result = await page.evaluate(async () => {
       const element = make();
       document.body.append(element);
@@ -110,7 +112,6 @@ describe('request()', () => {
 describe('ready', () => {
   it('resolves to the element once loaded, and anew after it is put back', async () => {
     const page = await env.newPage();
-    await page.evaluate(kOutcome);
     const result = await page.evaluate(async () => {
       const element = make();
       const first = element.ready;
@@ -120,14 +121,18 @@ describe('ready', () => {
       await new Promise((resolve) => setTimeout(resolve, 0));
       const second = element.ready;
       document.body.append(element);
-      return { same, fresh: second !== first, again: (await second) === element, reply: await element.request('getip') };
+      return {
+        same,
+        fresh: second !== first,
+        again: (await second) === element,
+        reply: await element.request('getip'),
+      };
     });
     assert.deepEqual(result, { same: true, fresh: true, again: true, reply: 'locip|127.0.0.1' });
   });
 
   it('rejects with an AbortError when the element leaves while loading', async () => {
     const page = await env.newPage();
-    await page.evaluate(kOutcome);
     const ready = await page.evaluate(async () => {
       const element = make();
       document.body.append(element);

@@ -10,7 +10,7 @@ import { createServer as createNetServer } from 'node:net';
 import { request } from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { startServer } from '../serve.mjs';
+import { startServer } from '../tools/serve.mjs';
 
 let dir;
 let server;
@@ -80,7 +80,7 @@ describe('serve.mjs', () => {
       ['/dir-out/secret.txt', 404],
       ['/dir-out/', 404],
       ['/..%2fsecret.txt', 403],
-      ['/sub/', 404],          // its index.html is a folder
+      ['/sub/', 404], // its index.html is a folder
       ['/sub/index.html', 301],
       ['/loop', 500],
       ['/socket.js', 500],
@@ -103,7 +103,10 @@ describe('serve.mjs', () => {
     });
     try {
       const port = isolating.address().port;
-      for (const [urlPath, status] of [['/tovik.mjs', 200], ['/no-such-file', 404]]) {
+      for (const [urlPath, status] of [
+        ['/tovik.mjs', 200],
+        ['/no-such-file', 404],
+      ]) {
         const response = await fetch(`http://127.0.0.1:${port}${urlPath}`);
         assert.equal(response.status, status, urlPath);
         assert.equal(response.headers.get('cross-origin-opener-policy'), 'same-origin', urlPath);

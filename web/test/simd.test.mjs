@@ -26,12 +26,15 @@ function stray(sealed, seed) {
 }
 
 async function repliesOf(page, src, requests) {
-  return page.evaluate(async ({ src, requests }) => {
-    const element = make({ src });
-    document.body.append(element);
-    await element.ready;
-    return ask(element, requests);
-  }, { src, requests });
+  return page.evaluate(
+    async ({ src, requests }) => {
+      const element = make({ src });
+      document.body.append(element);
+      await element.ready;
+      return ask(element, requests);
+    },
+    { src, requests },
+  );
 }
 
 it('loads the SIMD128 build by default where SIMD128 validates', async () => {
@@ -65,7 +68,10 @@ it('gives the same replies from the scalar and the SIMD128 build', async () => {
     ...sealed.map((s) => `decrypt|${s}`),
     ...sealed.filter((s, i) => i % 7 === 0 || s.length > 1000).map((s, i) => `decrypt|${stray(s, i)}`),
     // Cut short, and cut inside a group.
-    ...sealed.filter((s) => s.length > 40).slice(0, 30).map((s, i) => `decrypt|${s.slice(0, s.length - 1 - (i % 5))}`),
+    ...sealed
+      .filter((s) => s.length > 40)
+      .slice(0, 30)
+      .map((s, i) => `decrypt|${s.slice(0, s.length - 1 - (i % 5))}`),
     `decrypt|${'A'.repeat(40)}=${'B'.repeat(40)}`,
   ];
   const scalarOpened = await repliesOf(page, `${env.base}/tovik_wasm.wasm`, openRequests);

@@ -22,8 +22,10 @@ describe('tovik/codec against the native command', () => {
       assert.equal(await sealCompressed(input), c.sealedCompressed);
       if (c.sealedCompressed !== null) assert.deepEqual(await openCompressed(c.sealedCompressed), input);
       const plainAsCompressed = await openCompressed(c.sealed);
-      assert.deepEqual(plainAsCompressed === null ? null : utf8(plainAsCompressed),
-        c.plainAsCompressed === null ? null : bytesOf(c.plainAsCompressed));
+      assert.deepEqual(
+        plainAsCompressed === null ? null : utf8(plainAsCompressed),
+        c.plainAsCompressed === null ? null : bytesOf(c.plainAsCompressed),
+      );
     });
   }
 

@@ -22,8 +22,11 @@ async function use(): Promise<string> {
   const reply: string | null = await el.request('encrypt|hello');
   // @ts-expect-error a reply may be null
   const text: string = await el.request('getip');
-  // @ts-expect-error the message event carries a string or null
-  el.addEventListener('message', (e) => { const n: number = e.data; return n; });
+  el.addEventListener('message', (e) => {
+    // @ts-expect-error the message event carries a string or null
+    const n: number = e.data;
+    return n;
+  });
   // @ts-expect-error postMessage returns nothing to await
   const none: string = el.postMessage('getip');
   return reply ?? text + none + same.src;

@@ -1,6 +1,6 @@
 // codec_bridge.cc -- the sealing pairs behind one result slot, for codec.mjs.
 
-#include "web/codec_bridge.h"
+#include "web/bridge/codec_bridge.h"
 
 #include <tovik/compression.h>
 #include <tovik/sealing.h>
@@ -31,13 +31,13 @@ int Run(const uint8_t* in, size_t length, Operation operation) {
     const std::string_view text(reinterpret_cast<const char*>(in), length);
     if (operation(text, out) != kStatusOk) {
       out.clear();
-      return kTovikCodecFailed;
+      return TOVIK_CODEC_FAILED;
     }
-    return kTovikCodecOk;
+    return TOVIK_CODEC_OK;
   } catch (const std::bad_alloc&) {
     out.clear();
     out.shrink_to_fit();
-    return kTovikCodecNoMemory;
+    return TOVIK_CODEC_NO_MEMORY;
   }
 }
 
@@ -47,7 +47,6 @@ int Run(const uint8_t* in, size_t length, Operation operation) {
 using tovik::web::Result;
 using tovik::web::Run;
 
-// The WebAssembly module exports these; their list is in web/CMakeLists.txt.
 extern "C" {
 
 int tovik_codec_seal(const uint8_t* in, size_t length) {

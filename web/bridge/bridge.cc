@@ -1,7 +1,7 @@
 // bridge.cc -- the worker's C surface over the host layer, with the module
 // linked in: a page's message takes the same road as in the native build.
 
-#include "web/bridge.h"
+#include "web/bridge/bridge.h"
 
 #include <exception>
 #include <memory>
@@ -68,7 +68,6 @@ int Post(Bridge& bridge, int id, const uint8_t* encoded, size_t length) {
 
 using tovik::web::TheBridge;
 
-// The WebAssembly module exports these; their list is in web/CMakeLists.txt.
 extern "C" {
 
 int tovik_web_create(void) {
@@ -111,10 +110,11 @@ int tovik_web_take_reply(int id) {
     auto& bridge = TheBridge();
     if (!bridge.instances.contains(id) ||
         !bridge.host->TakeReply(id, bridge.taken))
-      return -1;
-    return bridge.taken.is_string() ? 1 : 0;
+      return TOVIK_WEB_REPLY_NONE;
+    return bridge.taken.is_string() ? TOVIK_WEB_REPLY_STRING
+                                    : TOVIK_WEB_REPLY_NULL;
   } catch (...) {
-    return -1;
+    return TOVIK_WEB_REPLY_NONE;
   }
 }
 

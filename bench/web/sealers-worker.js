@@ -1,4 +1,4 @@
-// codec-worker.js -- times sealing in a worker: our module called directly
+// sealers-worker.js -- times sealing in a worker: our module called directly
 // (no page messages), our codec as the package's codec.mjs gives it (its
 // seal returns a promise, awaited after each call), crypto-js and
 // egoroof-blowfish. A classic worker, so
@@ -8,38 +8,39 @@
 // Asked with {wasm: {name: url}, others, key, checkTexts, texts, minSeconds,
 // repetitions}; answers {check, runs}: each implementation's sealed forms of
 // the check texts, and its MB/s of input on each text in each repetition.
-// |key| holds the bytes of the key the module was built with, for the others.
+// key holds the bytes of the key the module was built with, for the others.
 
 importScripts('/npm/crypto-js/crypto-js.js');
 
 async function loadModule(wasmUrl) {
   const { default: factory } = await import('/tovik_wasm.mjs');
-  const { startModule } = await import('/wasm.mjs');
+  const wasm = await import('/wasm.mjs');
+  const wire = await import('/wire.mjs');
   const { moduleSealer } = await import('/bench/module-sealer.mjs');
   const compiled = await WebAssembly.compileStreaming(fetch(wasmUrl));
-  return moduleSealer(await startModule(factory, compiled, (e) => e));
+  return moduleSealer(await wasm.startModule(factory, compiled, (e) => e), wasm, wire);
 }
 
-// The codec build codec.mjs loads here, called on bytes: |seal| places,
-// seals and decodes one text (for the check); |placed| writes a text into
+// The codec build codec.mjs loads here, called on bytes: seal places,
+// seals and decodes one text (for the check); placed writes a text into
 // the codec's memory once and returns a function that seals those bytes
 // again on every call, ignoring its argument, and one that frees them.
 async function codecInMemory() {
   const { loadCodecBuild, resultBytes } = await import('/bench/codec-build.mjs');
+  const { placeText } = await import('/wasm.mjs');
+  const { CodecResult } = await import('/wire.mjs');
   const codec = await loadCodecBuild();
-  const encoder = new TextEncoder();
   const decoder = new TextDecoder();
+  // The text goes where codec.mjs puts it.
   const placed = (text) => {
-    const bytes = encoder.encode(text);
-    const at = codec._malloc(Math.max(bytes.length, 1));
-    codec.HEAPU8.set(bytes, at);
-    return { seal: () => codec._tovik_codec_seal(at, bytes.length), free: () => codec._free(at) };
+    const { at, length } = placeText(codec, text, 0);
+    return { seal: () => codec._tovik_codec_seal(at, length), free: () => codec._free(at) };
   };
   const seal = (text) => {
     const p = placed(text);
     const ok = p.seal();
     p.free();
-    if (ok !== 1) throw new Error('the codec failed to seal a check text');
+    if (ok !== CodecResult.ok) throw new Error('the codec failed to seal a check text');
     return decoder.decode(resultBytes(codec));
   };
   return { seal, placed };
@@ -66,26 +67,15 @@ async function egoroofSealer(keyBytes) {
   };
 }
 
-// rateOnceAwaited is rateOnce for a seal that returns a promise.
-async function rateOnceAwaited(seal, text, minSeconds) {
+// rateOnce seals text for at least minSeconds and gives MB/s of input;
+// awaited says that seal returns a promise, awaited after each call.
+async function rateOnce(seal, text, minSeconds, awaited) {
   let n = 0;
   const start = performance.now();
   let elapsed = 0;
   do {
-    await seal(text);
-    n++;
-    elapsed = (performance.now() - start) / 1000;
-  } while (elapsed < minSeconds);
-  return (n * text.length) / elapsed / 1e6;
-}
-
-// rateOnce seals |text| for at least |minSeconds| and gives MB/s of input.
-function rateOnce(seal, text, minSeconds) {
-  let n = 0;
-  const start = performance.now();
-  let elapsed = 0;
-  do {
-    seal(text);
+    if (awaited) await seal(text);
+    else seal(text);
     n++;
     elapsed = (performance.now() - start) / 1000;
   } while (elapsed < minSeconds);
@@ -98,7 +88,7 @@ self.onmessage = async ({ data: { wasm, others, key, checkTexts, texts, minSecon
   const { seal: codecSeal } = await import('/codec.mjs');
   const awaited = new Set(['codec.mjs']);
   sealers['codec.mjs'] = codecSeal;
-  // Sealers timed on a text made ready first, by |placed| of their name.
+  // Sealers timed on a text made ready first, by placed of their name.
   const inMemory = await codecInMemory();
   sealers['codec, text in memory'] = inMemory.seal;
   const placedBy = { 'codec, text in memory': inMemory.placed };
@@ -118,7 +108,7 @@ self.onmessage = async ({ data: { wasm, others, key, checkTexts, texts, minSecon
       for (const [name, seal] of Object.entries(sealers)) {
         const placed = placedBy[name]?.(text);
         const timed = placed ? placed.seal : seal;
-        runs[name][i].push(awaited.has(name) ? await rateOnceAwaited(timed, text, minSeconds) : rateOnce(timed, text, minSeconds));
+        runs[name][i].push(await rateOnce(timed, text, minSeconds, awaited.has(name)));
         placed?.free();
       }
     }

@@ -1,0 +1,8 @@
+// stats.mjs -- the order statistics the web benchmark reports, shared by its
+// page (bench.mjs) and the script that writes its table (run.mjs).
+
+// median gives the middle value of xs (the upper one of an even count).
+export const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
+
+// percentile gives the value below which the fraction p of xs lies.
+export const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) * p)];
