@@ -1,7 +1,6 @@
-# The cipher key is a build setting: 16 hex digits, turned into a generated
-# header of eight byte constants for the cipher (and the benchmark).
-set(TOVIK_CIPHER_KEY "0d79f3507d57d6df" CACHE STRING
-    "Built-in cipher key: 16 hexadecimal digits (8 bytes)")
+# The cipher key is a build setting (TOVIK_CIPHER_KEY, cmake/TovikOptions.cmake):
+# 16 hex digits, turned into a generated header of eight byte constants for
+# the cipher (and the benchmark).
 
 if(NOT TOVIK_CIPHER_KEY MATCHES "^[0-9A-Fa-f]+$")
   message(FATAL_ERROR "TOVIK_CIPHER_KEY must hold 16 hexadecimal digits; "

@@ -10,8 +10,6 @@ endif()
 # fuzz targets) with the listed sanitizers, e.g. "address;undefined".
 # Undefined behaviour aborts instead of printing and going on, so a test that
 # hits it fails.
-set(TOVIK_SANITIZE "" CACHE STRING
-    "Sanitizers to build with, e.g. \"address;undefined\" (empty: none)")
 if(TOVIK_SANITIZE)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     message(FATAL_ERROR "TOVIK_SANITIZE needs GCC or Clang")
@@ -26,7 +24,6 @@ endif()
 # TOVIK_FUZZ builds the libFuzzer targets under fuzz/ (Clang only). Every
 # target we build gets coverage instrumentation so the fuzzers can steer into
 # the codec and the module; only the fuzz targets link the libFuzzer driver.
-option(TOVIK_FUZZ "Build the libFuzzer targets (needs Clang)" OFF)
 if(TOVIK_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "TOVIK_FUZZ needs Clang (for example "

@@ -245,12 +245,8 @@ std::vector<Value> Host::TakeReplies(PP_Instance instance) {
   std::vector<Value> replies;
   replies.reserve(it->second.size());
   for (const Reply& reply : it->second) replies.push_back(TakeValue(reply));
-  // The list keeps its room for the next replies.
   it->second.clear();
-  // A live element keeps its entry, so the next reply finds it in place.
-  if (std::find(live_instances_.begin(), live_instances_.end(), instance) ==
-      live_instances_.end())
-    replies_.erase(it);
+  ForgetIfDone(it);
   return replies;
 }
 
@@ -258,12 +254,16 @@ bool Host::TakeReply(PP_Instance instance, Value& reply) {
   auto it = replies_.find(instance);
   if (it == replies_.end() || it->second.empty()) return false;
   reply = TakeValue(it->second.front());
-  it->second.erase(it->second.begin());
-  if (it->second.empty() &&
-      std::find(live_instances_.begin(), live_instances_.end(), instance) ==
-          live_instances_.end())
-    replies_.erase(it);
+  it->second.pop_front();
+  ForgetIfDone(it);
   return true;
+}
+
+void Host::ForgetIfDone(ReplyQueues::iterator it) {
+  // A live element keeps its entry, so the next reply finds it in place.
+  const bool live = std::find(live_instances_.begin(), live_instances_.end(),
+                              it->first) != live_instances_.end();
+  if (it->second.empty() && !live) replies_.erase(it);
 }
 
 int64_t Host::live_var_refs() const {
@@ -290,15 +290,14 @@ const void* Host::GetInterface(const char* name) {
 void Host::ReceivePost(PP_Instance instance, const PP_Var& message) {
   // The reply is kept as it is; copying it out now would hold its bytes
   // twice while the module still holds them a third time.
-  std::vector<Reply>& held = replies_[instance];
-  // Room first, so that nothing can fail once the reference is taken.
-  held.reserve(held.size() + 1);
-  const bool hold = vars_->Bytes(message) != nullptr;
-  if (hold) {
+  std::deque<Reply>& queue = replies_[instance];
+  // Queued first, so that nothing can fail once the reference is taken.
+  queue.push_back(Reply{message, false});
+  if (vars_->Bytes(message) != nullptr) {
     vars_->AddRef(message);
     ++held_replies_;
+    queue.back().held = true;
   }
-  held.push_back(Reply{message, hold});
 }
 
 Value Host::TakeValue(const Reply& reply) {

@@ -5,6 +5,7 @@
 #define TOVIK_HOST_HOST_H_
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -121,8 +122,6 @@ class Host {
   bool Deliver(PP_Instance instance, const Value& message, std::string* take);
   PP_Var MakeVar(PP_VarType type, const std::string& bytes, std::string* take);
   void ReceivePost(PP_Instance instance, const PP_Var& message);
-  // TakeValue turns a held reply into a Value and releases the host's
-  // reference to it.
 
   ModuleEntryPoints module_;
   HostOptions options_;
@@ -136,9 +135,16 @@ class Host {
     PP_Var var;
     bool held;
   };
+  // The replies not yet taken, oldest first, by the instance that posted them.
+  using ReplyQueues = std::map<PP_Instance, std::deque<Reply>>;
+  // TakeValue turns a held reply into a Value and releases the host's
+  // reference to it.
   Value TakeValue(const Reply& reply);
+  // ForgetIfDone drops the queue at |it| once it is empty and its instance
+  // is gone.
+  void ForgetIfDone(ReplyQueues::iterator it);
 
-  std::map<PP_Instance, std::vector<Reply>> replies_;
+  ReplyQueues replies_;
   // References the host holds for replies not yet taken.
   int64_t held_replies_ = 0;
   std::map<std::string, int, std::less<>> interface_requests_;

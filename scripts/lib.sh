@@ -1,19 +1,25 @@
-# lib.sh -- shell snippets the scripts share. Source it from a script that
-# has changed to the repository's root:
-#   source scripts/lib.sh
+# lib.sh -- shell snippets the scripts share. Source it from a script:
+#   . "$(dirname "$0")/lib.sh"
 
-# tovik_version prints the project's version, from project(tovik VERSION ...)
-# in the top CMakeLists.txt, where it is written once.
+tovik_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# tovik_version prints the project's version, as project() in the top-level
+# CMakeLists.txt gives it (the one place it is written).
 tovik_version() {
-  sed -n 's/^project(tovik VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt | head -n1
+  local v
+  v=$(sed -n 's/^project(tovik VERSION \([0-9][0-9.]*\)[ )].*/\1/p' \
+    "$tovik_root/CMakeLists.txt")
+  [[ -n $v ]] || { echo "lib.sh: no version in CMakeLists.txt" >&2; return 1; }
+  echo "$v"
 }
 
-# tovik_jobs prints how many jobs a build of the web side may run: at most
-# two, so that builds sharing the machine keep their share.
+# tovik_jobs [MAX] prints how many jobs a build or test run may use: one per
+# processor, at most MAX when given.
 tovik_jobs() {
   local n
   n=$(nproc)
-  echo $((n < 2 ? n : 2))
+  if [[ -n ${1:-} ]] && ((n > $1)); then n=$1; fi
+  echo "$n"
 }
 
 # tovik_use_debian_node_path lets a node that is not Debian's find Debian's

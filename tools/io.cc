@@ -2,8 +2,6 @@
 
 #include "tools/io.h"
 
-#include <tovik/status.h>
-
 #include <cstdio>
 
 namespace tovik::tool {
@@ -63,20 +61,6 @@ bool HeldOutput::Release() {
   held.swap(held_);
   written_ += held.size();
   return Put(held) && std::fflush(stdout) == 0;
-}
-
-bool InflateInto(Inflater& inflater, std::string_view& in, HeldOutput& output,
-                 bool& write_failed) {
-  std::string out;
-  while (!inflater.finished()) {
-    size_t taken;
-    out.clear();
-    if (inflater.Update(in, out, taken) != kStatusOk) return false;
-    in.remove_prefix(taken);
-    if (!output.Add(out)) write_failed = true;
-    if (taken == 0 && out.empty()) break;  // needs more input
-  }
-  return true;
 }
 
 }  // namespace tovik::tool

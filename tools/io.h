@@ -2,8 +2,6 @@
 #ifndef TOVIK_TOOLS_IO_H_
 #define TOVIK_TOOLS_IO_H_
 
-#include <tovik/stream.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -49,13 +47,6 @@ class HeldOutput {
   bool released_ = false;
   uint64_t written_ = 0;
 };
-
-// InflateInto inflates from |in| into |output|, taking from the front of
-// |in| the bytes it uses (bytes after the stream's end stay). An empty |in|
-// drains what the inflater still holds. Returns false for damaged data;
-// sets |write_failed| when output could not be written.
-bool InflateInto(Inflater& inflater, std::string_view& in, HeldOutput& output,
-                 bool& write_failed);
 
 // kOutputHold is how much a streaming command holds back.
 inline constexpr size_t kOutputHold = size_t{4} << 20;

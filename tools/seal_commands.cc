@@ -20,6 +20,24 @@
 namespace tovik::tool {
 namespace {
 
+// InflateInto inflates from |in| into |output|, taking from the front of
+// |in| the bytes it uses (bytes after the stream's end stay). An empty |in|
+// drains what the inflater still holds. Returns false for damaged data;
+// sets |write_failed| when output could not be written.
+bool InflateInto(Inflater& inflater, std::string_view& in, HeldOutput& output,
+                 bool& write_failed) {
+  std::string out;
+  while (!inflater.finished()) {
+    size_t taken;
+    out.clear();
+    if (inflater.Update(in, out, taken) != kStatusOk) return false;
+    in.remove_prefix(taken);
+    if (!output.Add(out)) write_failed = true;
+    if (taken == 0 && out.empty()) break;  // needs more input
+  }
+  return true;
+}
+
 // ReadSealedInput hands |take| standard input in pieces, less one trailing
 // "\n" or "\r\n": the last two bytes wait until the input ends. Returns false
 // on a read error.

@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "codec/dispatch.h"
-#include "tests/hex.h"
+#include "tests/support/hex.h"
 
 namespace tovik {
 namespace {
 
-using ::tovik::testing::FromHex;
+using ::tovik::test::FromHex;
 
 // OpenSslSeal is the sealed form made by OpenSSL alone: |text| completed with
 // zero bytes to whole blocks, Blowfish ECB under |key| (its length set on

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/command_runner.h"
-#include "tests/hex.h"
-#include "tests/zlib_fixtures.h"
+#include "tests/support/command_runner.h"
+#include "tests/support/hex.h"
+#include "tests/support/zlib_fixtures.h"
 
 namespace tovik {
 namespace {
 
-using ::tovik::testing::Finished;
+using ::tovik::test::Finished;
 
 // KeyFile is a file of its own holding |contents|, removed afterwards.
 class KeyFile {
@@ -40,7 +40,7 @@ class KeyFile {
 };
 
 Finished RunTovik(std::vector<std::string> args, const std::string& input) {
-  return testing::RunCommand(args, input);
+  return test::RunCommand(args, input);
 }
 
 TEST(KeyFileCommand, EveryFormSealsAndOpensUnderTheFilesKey) {
@@ -49,17 +49,17 @@ TEST(KeyFileCommand, EveryFormSealsAndOpensUnderTheFilesKey) {
     std::string bytes;
     std::string file;  // the bytes as written in the key file
   };
-  const std::string k56 = testing::RandomBytes(56, 9);
+  const std::string k56 = test::RandomBytes(56, 9);
   const Case cases[] = {
       {"4 bytes", "key1", "6b657931"},
       {"8 bytes, capitals, line break", "\x01\x23\x45\x67\x89\xab\xcd\xef",
        "0123456789ABCDEF\n"},
       {"16 bytes, white space around", "sixteen byte key",
        " \t7369787465656e2062797465206b6579\r\n\n"},
-      {"56 bytes", k56, testing::ToHex(k56)},
+      {"56 bytes", k56, test::ToHex(k56)},
   };
   // Longer than the streaming forms' pieces, and compressible.
-  const std::string text = testing::Text(200000);
+  const std::string text = test::Text(200000);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Key key(c.bytes);

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/command_runner.h"
-#include "tests/hex.h"
+#include "tests/support/command_runner.h"
+#include "tests/support/hex.h"
 
 namespace tovik {
 namespace {
@@ -19,7 +19,7 @@ namespace {
 // SealedHello seals "hello" under a context of its own keyed with the build's
 // key, so the expectation owes nothing to the shared context.
 std::string SealedHello() {
-  const std::string key = testing::FromHex(TOVIK_TEST_CIPHER_KEY);
+  const std::string key = test::FromHex(TOVIK_TEST_CIPHER_KEY);
   BlowfishContext context;
   BlowfishSetKey(context, reinterpret_cast<const uint8_t*>(key.data()), 8);
   uint32_t l = uint32_t{'h'} << 24 | uint32_t{'e'} << 16 | uint32_t{'l'} << 8 |
@@ -44,7 +44,7 @@ int Runs() {
 
 TEST(CodecColdStart, FirstCallsOnManyThreadsAllRight) {
   std::string command;
-  for (const std::string& word : testing::CommandLine({SealedHello(), "16"}))
+  for (const std::string& word : test::CommandLine({SealedHello(), "16"}))
     command += word + " ";
   const int runs = Runs();
   int failed_runs = 0;

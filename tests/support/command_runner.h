@@ -2,8 +2,8 @@
 // probe) as a process from a GoogleTest suite. tovik_add_command_test passes
 // its command line in TOVIK_COMMAND_LINE: the cross build's emulator, if any,
 // then the program, as words separated by spaces.
-#ifndef TOVIK_TESTS_COMMAND_RUNNER_H_
-#define TOVIK_TESTS_COMMAND_RUNNER_H_
+#ifndef TOVIK_TESTS_SUPPORT_COMMAND_RUNNER_H_
+#define TOVIK_TESTS_SUPPORT_COMMAND_RUNNER_H_
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace tovik::testing {
+namespace tovik::test {
 
 // Words cuts |text| at its spaces.
 inline std::vector<std::string> Words(const std::string& text) {
@@ -94,6 +94,6 @@ inline Finished RunCommand(const std::vector<std::string>& args,
   return run;
 }
 
-}  // namespace tovik::testing
+}  // namespace tovik::test
 
-#endif  // TOVIK_TESTS_COMMAND_RUNNER_H_
+#endif  // TOVIK_TESTS_SUPPORT_COMMAND_RUNNER_H_

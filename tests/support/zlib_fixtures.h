@@ -1,8 +1,8 @@
 // zlib_fixtures.h -- compressed test data made straight with zlib, so the
 // codec's compression is checked against the library rather than itself.
 // gzip members with optional header fields are put together by hand.
-#ifndef TOVIK_TESTS_ZLIB_FIXTURES_H_
-#define TOVIK_TESTS_ZLIB_FIXTURES_H_
+#ifndef TOVIK_TESTS_SUPPORT_ZLIB_FIXTURES_H_
+#define TOVIK_TESTS_SUPPORT_ZLIB_FIXTURES_H_
 
 #include <zlib.h>
 
@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace tovik::testing {
+namespace tovik::test {
 
 // Deflate compresses |data| in one go with deflateInit2's |window_bits|:
 // 15 for a zlib stream, -15 for raw deflate data, 31 for a gzip member with
@@ -125,6 +125,6 @@ inline std::string RandomBytes(size_t n, uint32_t seed = 1) {
   return out;
 }
 
-}  // namespace tovik::testing
+}  // namespace tovik::test
 
-#endif  // TOVIK_TESTS_ZLIB_FIXTURES_H_
+#endif  // TOVIK_TESTS_SUPPORT_ZLIB_FIXTURES_H_

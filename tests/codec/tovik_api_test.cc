@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/zlib_fixtures.h"
+#include "tests/support/zlib_fixtures.h"
 
 namespace tovik {
 namespace {
 
-using testing::GzipMember;
-using testing::RandomBytes;
-using testing::Text;
-using testing::ZlibStream;
+using test::GzipMember;
+using test::RandomBytes;
+using test::Text;
+using test::ZlibStream;
 
 TEST(TovikApi, SealAndOpenMatchTheStringOperations) {
   for (const std::string& text :

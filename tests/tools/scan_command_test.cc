@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/command_runner.h"
+#include "tests/support/command_runner.h"
 
 namespace {
 
-using tovik::testing::Finished;
-using tovik::testing::RunCommand;
+using tovik::test::Finished;
+using tovik::test::RunCommand;
 
 TEST(ScanCommand, FieldsAndExitStatus) {
   using namespace std::string_literals;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tests/hex.h"
+#include "tests/support/hex.h"
 
 namespace tovik::host {
 namespace {
@@ -43,7 +43,7 @@ TEST(Utf8, AcceptsWellFormedAndRejectsTheRest) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hex);
-    EXPECT_EQ(IsValidUtf8(testing::FromHex(c.hex)), c.valid);
+    EXPECT_EQ(IsValidUtf8(test::FromHex(c.hex)), c.valid);
   }
 }
 
@@ -61,7 +61,7 @@ TEST(Utf8, SequencesAmongAsciiRunsAreStillChecked) {
         const std::string text =
             std::string(before, 'a') + sequence + std::string(after, 'b');
         EXPECT_EQ(IsValidUtf8(text), valid)
-            << testing::ToHex(sequence) << " after " << before;
+            << test::ToHex(sequence) << " after " << before;
       }
     }
   }

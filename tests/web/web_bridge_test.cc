@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/wire_bytes.h"
+#include "tests/support/wire_bytes.h"
 #include "web/bridge/bridge.h"
 
 // While armed, every allocation of at least g_fail_from bytes throws
@@ -33,9 +33,9 @@ namespace tovik::web {
 namespace {
 
 using host::WireTag;
-using testing::Tag;
-using testing::U32;
-using testing::WireString;
+using test::Tag;
+using test::U32;
+using test::WireString;
 
 struct Reply {
   int kind;  // 1 string, 0 null

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "host/host.h"
-#include "tests/hex.h"
+#include "tests/support/hex.h"
 
 namespace tovik {
 namespace {
@@ -44,7 +44,7 @@ TEST(Protocol, CorpusRequestToReply) {
     ASSERT_TRUE(request.is_string());
     const std::string reply = ReplyToRequest(request.get<std::string>());
     if (expected.is_null()) {
-      EXPECT_FALSE(host::Host::TakesString(reply)) << testing::ToHex(reply);
+      EXPECT_FALSE(host::Host::TakesString(reply)) << test::ToHex(reply);
     } else {
       EXPECT_EQ(reply, expected.get<std::string>());
     }
@@ -91,7 +91,7 @@ TEST(Protocol, ZeroBytesSurviveOpeningExceptAtTheEnd) {
       {"ab\0"s, "ab"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::ToHex(c.text));
+    SCOPED_TRACE(test::ToHex(c.text));
     const std::string sealed = ReplyToRequest("encrypt|" + c.text).substr(10);
     EXPECT_EQ(ReplyToRequest("decrypt|" + sealed), "decrypted|" + c.opened);
   }

@@ -1,11 +1,11 @@
 // hex.h -- hex text <-> bytes for test tables.
-#ifndef TOVIK_TESTS_HEX_H_
-#define TOVIK_TESTS_HEX_H_
+#ifndef TOVIK_TESTS_SUPPORT_HEX_H_
+#define TOVIK_TESTS_SUPPORT_HEX_H_
 
 #include <string>
 #include <string_view>
 
-namespace tovik::testing {
+namespace tovik::test {
 
 inline std::string FromHex(std::string_view hex) {
   auto nibble = [](char c) -> int {
@@ -29,6 +29,6 @@ inline std::string ToHex(std::string_view bytes) {
   return out;
 }
 
-}  // namespace tovik::testing
+}  // namespace tovik::test
 
-#endif  // TOVIK_TESTS_HEX_H_
+#endif  // TOVIK_TESTS_SUPPORT_HEX_H_

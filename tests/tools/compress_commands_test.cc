@@ -9,21 +9,21 @@
 #include <random>
 #include <string>
 
-#include "tests/command_runner.h"
-#include "tests/zlib_fixtures.h"
+#include "tests/support/command_runner.h"
+#include "tests/support/zlib_fixtures.h"
 
 namespace tovik {
 namespace {
 
-using testing::GzipMember;
-using testing::Text;
-using testing::ZlibStream;
+using test::GzipMember;
+using test::Text;
+using test::ZlibStream;
 
-using testing::Finished;
+using test::Finished;
 
 // RunTovik runs `tovik ARGS` with |input| on standard input.
 Finished RunTovik(const std::string& args, const std::string& input) {
-  return testing::RunCommand(testing::Words(args), input);
+  return test::RunCommand(test::Words(args), input);
 }
 
 TEST(CompressCommands, DeflateThenInflate) {
@@ -33,7 +33,7 @@ TEST(CompressCommands, DeflateThenInflate) {
     const Finished deflated = RunTovik(std::string("deflate ") + level, text);
     ASSERT_EQ(deflated.exit_code, 0) << deflated.err;
     EXPECT_LT(deflated.out.size(), text.size());
-    EXPECT_EQ(testing::Uncompress(deflated.out, text.size()), text);
+    EXPECT_EQ(test::Uncompress(deflated.out, text.size()), text);
     const Finished inflated = RunTovik("inflate", deflated.out);
     EXPECT_EQ(inflated.exit_code, 0) << inflated.err;
     EXPECT_TRUE(inflated.out == text);
@@ -47,7 +47,7 @@ TEST(CompressCommands, InflateFramingsAndSlices) {
     std::string args, input;
   } cases[] = {
       {"inflate", GzipMember(text, {true, true, true, true, 0})},
-      {"inflate", testing::RawDeflate(text)},
+      {"inflate", test::RawDeflate(text)},
       {"inflate --offset 4", "junk" + GzipMember(text, {.name = true})},
       {"inflate --offset 2 --length " + std::to_string(z.size()),
        "ab" + z + "\x1f\x8b"},
@@ -73,7 +73,7 @@ TEST(CompressCommands, FailuresWriteNothing) {
       {"inflate", "hello world!", 1},
       // The operation keeps a partial result here; the command drops it.
       {"inflate", z.substr(0, z.size() / 2), 1},
-      {"inflate", GzipMember(text, {}, testing::Crc32(text) ^ 1), 1},
+      {"inflate", GzipMember(text, {}, test::Crc32(text) ^ 1), 1},
       {"inflate --offset 100", "short", 1},
       {"inflate --length 10", "short", 1},
       {"inflate --offset -1", z, 2},

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/command_runner.h"
+#include "tests/support/command_runner.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ class TovikHostProcess {
     posix_spawn_file_actions_addclose(&actions, to_child[1]);
     posix_spawn_file_actions_addclose(&actions, from_child[0]);
     pid_ =
-        tovik::testing::Spawn(tovik::testing::CommandLine({"host"}), &actions);
+        tovik::test::Spawn(tovik::test::CommandLine({"host"}), &actions);
     posix_spawn_file_actions_destroy(&actions);
     close(to_child[0]);
     close(from_child[1]);

@@ -1,14 +1,14 @@
 // wire_bytes.h -- page values spelled by hand in the web worker's byte form,
 // for test inputs.
-#ifndef TOVIK_TESTS_WIRE_BYTES_H_
-#define TOVIK_TESTS_WIRE_BYTES_H_
+#ifndef TOVIK_TESTS_SUPPORT_WIRE_BYTES_H_
+#define TOVIK_TESTS_SUPPORT_WIRE_BYTES_H_
 
 #include <cstdint>
 #include <string>
 
 #include "host/value_wire.h"
 
-namespace tovik::testing {
+namespace tovik::test {
 
 // U32 gives |n| as 4 bytes, little-endian.
 inline std::string U32(uint32_t n) {
@@ -25,6 +25,6 @@ inline std::string WireString(const std::string& s) {
   return Tag(host::WireTag::kString) + U32(static_cast<uint32_t>(s.size())) + s;
 }
 
-}  // namespace tovik::testing
+}  // namespace tovik::test
 
-#endif  // TOVIK_TESTS_WIRE_BYTES_H_
+#endif  // TOVIK_TESTS_SUPPORT_WIRE_BYTES_H_

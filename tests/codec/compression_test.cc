@@ -16,17 +16,17 @@
 #include <tovik/blowfish.h>
 #include <tovik/sealing.h>
 #include <tovik/status.h>
-#include "tests/zlib_fixtures.h"
+#include "tests/support/zlib_fixtures.h"
 
 namespace tovik {
 namespace {
 
-using testing::GzipFields;
-using testing::GzipMember;
-using testing::RandomBytes;
-using testing::RawDeflate;
-using testing::Text;
-using testing::ZlibStream;
+using test::GzipFields;
+using test::GzipMember;
+using test::RandomBytes;
+using test::RawDeflate;
+using test::Text;
+using test::ZlibStream;
 
 constexpr int kFailed = kStatusCompressionFailed;
 
@@ -61,7 +61,7 @@ TEST(CompressString, RoundTripsAtEveryLevel) {
       EXPECT_LT(out.size(), input.data.size());
       ASSERT_GE(out.size(), 2u);
       EXPECT_TRUE(IsZlibHeader(out));
-      EXPECT_EQ(testing::Uncompress(out, input.data.size()), input.data);
+      EXPECT_EQ(test::Uncompress(out, input.data.size()), input.data);
       EXPECT_EQ(DecompressString(out, back), kStatusOk);
       EXPECT_EQ(back, input.data);
     }
@@ -224,7 +224,7 @@ TEST(DecompressSlice, Framings) {
       {"raw deflate data", raw, 0, 0, kStatusOk, data},
       {"raw deflate data within a length", "xyz" + raw + "\x1f\x8b", 3,
        static_cast<int>(raw.size()), kStatusOk, data},
-      {"gzip member made by zlib", testing::Deflate(data, 31), 0, 0, kStatusOk,
+      {"gzip member made by zlib", test::Deflate(data, 31), 0, 0, kStatusOk,
        data},
       {"gzip member", gzip, 0, 0, kStatusOk, data},
       {"gzip FEXTRA", GzipMember(data, {.extra = true}), 0, 0, kStatusOk, data},
@@ -251,11 +251,11 @@ TEST(DecompressSlice, Framings) {
 // inflated stay in |out| as on every failure of this operation.
 TEST(DecompressSlice, GzipTrailerMustMatch) {
   const std::string data = Text(5000);
-  const uint32_t crc = testing::Crc32(data);
+  const uint32_t crc = test::Crc32(data);
   CheckSlices({
       {"wrong CRC-32", GzipMember(data, {}, crc ^ 0x80000000u), 0, 0, kFailed,
        data},
-      {"CRC-32 of other data", GzipMember(data, {}, testing::Crc32("x")), 0, 0,
+      {"CRC-32 of other data", GzipMember(data, {}, test::Crc32("x")), 0, 0,
        kFailed, data},
       {"size one less", GzipMember(data, {}, -1, data.size() - 1), 0, 0,
        kFailed, data},

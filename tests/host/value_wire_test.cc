@@ -7,14 +7,14 @@
 #include <cstring>
 #include <string>
 
-#include "tests/wire_bytes.h"
+#include "tests/support/wire_bytes.h"
 
 namespace tovik::host {
 namespace {
 
-using testing::Tag;
-using testing::U32;
-using testing::WireString;
+using test::Tag;
+using test::U32;
+using test::WireString;
 
 TEST(ValueWireTest, ReadsEveryKind) {
   const double d = -2.5;

@@ -8,12 +8,12 @@
 #include <random>
 #include <string>
 
-#include "tests/hex.h"
+#include "tests/support/hex.h"
 
 namespace tovik {
 namespace {
 
-using testing::ToHex;
+using test::ToHex;
 
 TEST(Base64, Rfc4648Vectors) {
   const std::pair<const char*, const char*> cases[] = {

@@ -9,13 +9,13 @@
 #include <string>
 
 #include "codec/blowfish_internal.h"
-#include "tests/hex.h"
+#include "tests/support/hex.h"
 
 namespace tovik {
 namespace {
 
-using testing::FromHex;
-using testing::ToHex;
+using test::FromHex;
+using test::ToHex;
 
 uint32_t BigEndian(const std::string& s, size_t at) {
   return uint32_t{static_cast<uint8_t>(s[at])} << 24 |
