@@ -111,6 +111,10 @@ extension = Extension(
 
 setup(
     version=repository_version(),
+    package_dir={"": "src"},
+    packages=["tovik"],
+    package_data={"tovik": ["py.typed", "*.pyi"]},
+    zip_safe=False,
     ext_modules=[extension],
     cmdclass={"build_ext": BuildWithCodec},
     options={"bdist_wheel": {"py_limited_api": "cp311"}} if limited else {},
