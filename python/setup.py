@@ -18,8 +18,16 @@ import subprocess
 import sys
 from pathlib import Path
 
+import setuptools
 from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
+
+# Older setuptools ignore pyproject.toml's [project] table and would make a
+# package without a name.
+if tuple(int(p) for p in setuptools.__version__.split(".")[:2]) < (61, 0):
+    sys.exit(f"tovik: setuptools {setuptools.__version__} is too old to "
+             "build this package; 61 or later is needed (pip does that "
+             "without --no-build-isolation)")
 
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent
