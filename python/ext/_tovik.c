@@ -40,8 +40,8 @@ static void type_error(const char *func, const char *arg, const char *wanted,
   PyObject *name =
       PyObject_GetAttrString((PyObject *)Py_TYPE(obj), "__qualname__");
   if (name == NULL) return;
-  PyErr_Format(PyExc_TypeError, "%s() argument '%s' must be %s, not '%U'",
-               func, arg, wanted, name);
+  PyErr_Format(PyExc_TypeError, "%s() argument '%s' must be %s, not '%U'", func,
+               arg, wanted, name);
   Py_DECREF(name);
 }
 
@@ -101,11 +101,12 @@ static int key_get(PyObject *module, PyObject *obj, const char *func,
 /* Operation is one of the four calls of the C interface, all given the same
  * shape, with what its result becomes in Python. */
 typedef int (*OperationFunction)(const tovik_key *key, const char *in,
-                                 size_t length, char **out,
-                                 size_t *out_length);
+                                 size_t length, char **out, size_t *out_length);
 typedef struct {
   const char *name;
   const char *arg;
+  /* PyArg_ParseTupleAndKeywords' format: (input, key=None), and the name. */
+  const char *format;
   OperationFunction run;
   /* The result is a str (sealed texts, Base64 and so ASCII) or bytes. */
   int returns_str;
@@ -119,8 +120,7 @@ static int run_seal(const tovik_key *key, const char *in, size_t length,
 }
 
 static int run_seal_compressed(const tovik_key *key, const char *in,
-                               size_t length, char **out,
-                               size_t *out_length) {
+                               size_t length, char **out, size_t *out_length) {
   return tovik_seal_compressed(key, in, length, out, out_length);
 }
 
@@ -133,22 +133,23 @@ static int run_open(const tovik_key *key, const char *in, size_t length,
 }
 
 static int run_open_compressed(const tovik_key *key, const char *in,
-                               size_t length, char **out,
-                               size_t *out_length) {
+                               size_t length, char **out, size_t *out_length) {
   unsigned char *opened = NULL;
   int status = tovik_open_compressed(key, in, length, &opened, out_length);
   *out = (char *)opened;
   return status;
 }
 
-static const Operation kSeal = {"seal", "text", run_seal, 1, TOVIK_OK};
-static const Operation kOpen = {"open", "sealed", run_open, 0, TOVIK_OK};
-static const Operation kSealCompressed = {"seal_compressed", "text",
-                                          run_seal_compressed, 1,
-                                          TOVIK_ERROR_NOT_COMPRESSIBLE};
-static const Operation kOpenCompressed = {"open_compressed", "sealed",
-                                          run_open_compressed, 0,
-                                          TOVIK_ERROR_NOT_SEALED};
+static const Operation kSeal = {"seal",   "text", "O|O:seal",
+                                run_seal, 1,      TOVIK_OK};
+static const Operation kOpen = {"open",   "sealed", "O|O:open",
+                                run_open, 0,        TOVIK_OK};
+static const Operation kSealCompressed = {
+    "seal_compressed",   "text", "O|O:seal_compressed",
+    run_seal_compressed, 1,      TOVIK_ERROR_NOT_COMPRESSIBLE};
+static const Operation kOpenCompressed = {
+    "open_compressed",   "sealed", "O|O:open_compressed",
+    run_open_compressed, 0,        TOVIK_ERROR_NOT_SEALED};
 
 /* call parses (input, key=None) for |op|, runs it and turns its output into
  * the Python result. */
@@ -157,9 +158,7 @@ static PyObject *call(const Operation *op, PyObject *module, PyObject *args,
   char *kwlist[] = {(char *)op->arg, "key", NULL};
   PyObject *input_obj;
   PyObject *key_obj = NULL;
-  char format[48];
-  PyOS_snprintf(format, sizeof format, "O|O:%s", op->name);
-  if (!PyArg_ParseTupleAndKeywords(args, kwargs, format, kwlist, &input_obj,
+  if (!PyArg_ParseTupleAndKeywords(args, kwargs, op->format, kwlist, &input_obj,
                                    &key_obj))
     return NULL;
   const tovik_key *key;
@@ -214,8 +213,7 @@ static PyObject *open_compressed(PyObject *module, PyObject *args,
 
 /* The Key type. */
 
-static PyObject *key_new(PyTypeObject *type, PyObject *args,
-                         PyObject *kwargs) {
+static PyObject *key_new(PyTypeObject *type, PyObject *args, PyObject *kwargs) {
   char *kwlist[] = {"raw", NULL};
   PyObject *raw;
   if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O:Key", kwlist, &raw))
@@ -315,8 +313,8 @@ PyDoc_STRVAR(open_compressed_doc,
 static PyMethodDef module_methods[] = {
     {"seal", (PyCFunction)(void (*)(void))seal, METH_VARARGS | METH_KEYWORDS,
      seal_doc},
-    {"open", (PyCFunction)(void (*)(void))open_,
-     METH_VARARGS | METH_KEYWORDS, open_doc},
+    {"open", (PyCFunction)(void (*)(void))open_, METH_VARARGS | METH_KEYWORDS,
+     open_doc},
     {"seal_compressed", (PyCFunction)(void (*)(void))seal_compressed,
      METH_VARARGS | METH_KEYWORDS, seal_compressed_doc},
     {"open_compressed", (PyCFunction)(void (*)(void))open_compressed,
