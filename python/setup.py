@@ -59,6 +59,9 @@ class BuildWithCodec(build_ext):
         for ext in self.extensions:
             if str(library) not in ext.extra_objects:
                 ext.extra_objects.append(str(library))
+                # A codec rebuilt since the last link makes the extension
+                # out of date too.
+                ext.depends.append(str(library))
         super().run()
 
     def build_codec(self):
@@ -99,6 +102,7 @@ limited = sys.version_info >= LIMITED_API
 extension = Extension(
     "tovik._tovik",
     sources=["ext/_tovik.c"],
+    depends=[str(ROOT / "include" / "tovik" / "c.h")],
     include_dirs=[str(ROOT / "include")],
     define_macros=[("Py_LIMITED_API", "0x030B0000")] if limited else [],
     py_limited_api=limited,

@@ -34,7 +34,7 @@ def test_a_key_that_is_not_a_key_is_a_type_error(
                          ids=["str", "int", "None", "list"])
 def test_a_key_from_anything_but_bytes_is_a_type_error(raw: object) -> None:
     with pytest.raises(TypeError):
-        tovik.Key(raw)  # type: ignore[arg-type]
+        tovik.Key(raw)
 
 
 @pytest.mark.parametrize("length", [0, 3, 57, 1000])
@@ -58,11 +58,11 @@ def test_arguments_by_keyword_and_their_count() -> None:
     assert tovik.open(sealed=sealed, key=key) == b"hello"
     assert tovik.Key(raw=bytes(8)) is not None
     with pytest.raises(TypeError):
-        tovik.seal()  # type: ignore[call-arg]
+        tovik.seal()
     with pytest.raises(TypeError):
-        tovik.seal(b"a", None, None)  # type: ignore[call-arg]
+        tovik.seal(b"a", None, None)
     with pytest.raises(TypeError):
-        tovik.seal(b"a", secret=key)  # type: ignore[call-arg]
+        tovik.seal(b"a", secret=key)
 
 
 def test_key_is_final() -> None:
