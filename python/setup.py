@@ -8,7 +8,8 @@ has. The extension itself is plain C over <tovik/c.h>.
 
 Built by Python 3.11 or later, the extension keeps to the stable ABI of 3.11
 and the wheel is tagged cp311-abi3: one wheel for every later Python. Older
-Pythons (3.9, 3.10) build a wheel for their own version from the same source.
+Pythons (3.9, 3.10) and free-threaded ones build a wheel for their own version
+from the same source.
 """
 
 import os
@@ -16,6 +17,7 @@ import re
 import shutil
 import subprocess
 import sys
+import sysconfig
 from pathlib import Path
 
 import setuptools
@@ -98,7 +100,9 @@ class BuildWithCodec(build_ext):
         return library
 
 
-limited = sys.version_info >= LIMITED_API
+# Free-threaded Pythons have no stable ABI; they build for their own version.
+limited = (sys.version_info >= LIMITED_API
+           and not sysconfig.get_config_var("Py_GIL_DISABLED"))
 extension = Extension(
     "tovik._tovik",
     sources=["ext/_tovik.c"],
