@@ -10,9 +10,9 @@
 #include <Python.h>
 #include <tovik/c.h>
 
-/* Inputs of this many bytes or more are worked on without the GIL. Below it
- * the codec's work takes about as long as handing the GIL over and taking it
- * back, so short calls keep it. */
+/* Inputs of this many bytes or more are worked on without the GIL. A shorter
+ * call takes a few microseconds: giving the GIL up would free little, and
+ * taking it back from busy threads can cost a whole switch interval. */
 #define TOVIK_RELEASE_GIL_FROM 2048
 
 /* ModuleState is the module's own: the Key type made for it. */
