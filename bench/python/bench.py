@@ -179,8 +179,11 @@ def main() -> None:
     out.append(f"Measured {started.isoformat(timespec='seconds')} on "
                f"{os.cpu_count()} CPUs; load average before "
                f"{loads(load_before)}, after {loads(load_after)}.")
+    python = Path(sys.executable)
+    if python.is_relative_to(ROOT):
+        python = python.relative_to(ROOT)
     out.append(f"Command: `{args.command}`. Python {platform.python_version()} "
-               f"({sys.executable}), tovik {tovik.__version__}, pycryptodome "
+               f"({python}), tovik {tovik.__version__}, pycryptodome "
                f"{Cryptodome.__version__}.")
     out.append("")
     out.append("CPU time per call under the built-in key, median of "
