@@ -6,16 +6,22 @@ report on standard output.
 
     python bench.py [--command TEXT] [--runs N] [--min-time SECONDS]
 
-Run by `scripts/bench python`, which writes bench/results-python.md.
+Run by `scripts/bench python`, which writes bench/results-python.md. The long
+texts are timed again in a child process with glibc told to keep freed memory,
+and hashlib runs beside the threads as a control of what the machine lets
+threads gain.
 """
 
 import argparse
 import base64
 import datetime
+import hashlib
+import json
 import os
 import platform
 import re
 import statistics
+import subprocess
 import sys
 import threading
 import time
@@ -33,6 +39,11 @@ THREADS = 4
 # What the package must reach against the reference: at 64 bytes, at 1 MiB,
 # and 4 threads against one.
 TARGET_SHORT, TARGET_LONG, TARGET_THREADS = 2.0, 5.0, 1.5
+# glibc settings that keep freed memory in the process instead of handing the
+# heap's top back after every long call (both: setting only the trim threshold
+# turns off glibc's own adjustment of the other).
+KEPT_HEAP = ("glibc.malloc.mmap_threshold=33554432:"
+             "glibc.malloc.trim_threshold=268435456")
 
 
 def builtin_key() -> bytes:
@@ -93,15 +104,17 @@ def time_per_call(call: Callable[[], object], runs: int,
     return statistics.median(samples)
 
 
-def seal_in_threads(texts: Sequence[bytes], rounds: int) -> Tuple[float, float]:
+def seal_in_threads(texts: Sequence[bytes], rounds: int,
+                    work_on: Callable[[bytes], object] = tovik.seal
+                    ) -> Tuple[float, float]:
     """Wall and CPU seconds for one thread per text, started together, each
-    sealing its text |rounds| times."""
+    working on its text |rounds| times."""
     barrier = threading.Barrier(len(texts) + 1)
 
     def work(text: bytes) -> None:
         barrier.wait()
         for _ in range(rounds):
-            tovik.seal(text)
+            work_on(text)
 
     threads = [threading.Thread(target=work, args=(t,)) for t in texts]
     for thread in threads:
@@ -113,18 +126,59 @@ def seal_in_threads(texts: Sequence[bytes], rounds: int) -> Tuple[float, float]:
     return time.perf_counter() - start, time.process_time() - cpu_start
 
 
-def seal_in_turn(texts: Sequence[bytes], rounds: int) -> Tuple[float, float]:
+def seal_in_turn(texts: Sequence[bytes], rounds: int,
+                 work_on: Callable[[bytes], object] = tovik.seal
+                 ) -> Tuple[float, float]:
     start, cpu_start = time.perf_counter(), time.process_time()
     for text in texts:
         for _ in range(rounds):
-            tovik.seal(text)
+            work_on(text)
     return time.perf_counter() - start, time.process_time() - cpu_start
+
+
+def sha256(text: bytes) -> bytes:
+    return hashlib.sha256(text).digest()
 
 
 def fmt_time(seconds: float) -> str:
     if seconds < 1e-3:
         return f"{seconds * 1e6:.2f} µs"
     return f"{seconds * 1e3:.2f} ms"
+
+
+def compare(sizes: Sequence[int], runs: int,
+            min_time: float) -> List[Tuple[str, int, float, float]]:
+    """(operation, size, tovik's time, the reference's time) for seal and
+    open at each size, once their outputs are checked equal."""
+    reference = Reference(builtin_key())
+    rows: List[Tuple[str, int, float, float]] = []
+    for size in sizes:
+        text = text_of(size)
+        sealed = tovik.seal(text)
+        if sealed != reference.seal(text):
+            sys.exit(f"bench: tovik.seal and the reference differ at {size} bytes")
+        if tovik.open(sealed) != text or reference.open(sealed) != text:
+            sys.exit(f"bench: tovik.open and the reference differ at {size} bytes")
+        rows.append(("seal", size,
+                     time_per_call(lambda: tovik.seal(text), runs, min_time),
+                     time_per_call(lambda: reference.seal(text), runs,
+                                   min_time)))
+        rows.append(("open", size,
+                     time_per_call(lambda: tovik.open(sealed), runs, min_time),
+                     time_per_call(lambda: reference.open(sealed), runs,
+                                   min_time)))
+    return rows
+
+
+def table(rows: Sequence[Tuple[str, int, float, float]]) -> List[str]:
+    out = ["| operation | size | tovik | MB/s | pycryptodome + base64 "
+           "| MB/s | tovik's speed-up |",
+           "|---|---:|---:|---:|---:|---:|---:|"]
+    for op, size, ours, theirs in rows:
+        out.append(f"| {op} | {size} | {fmt_time(ours)} | "
+                   f"{size / ours / 1e6:.0f} | {fmt_time(theirs)} | "
+                   f"{size / theirs / 1e6:.0f} | {theirs / ours:.1f}× |")
+    return out
 
 
 def verdict(value: float, target: float) -> str:
@@ -136,37 +190,36 @@ def main() -> None:
     parser.add_argument("--command", default="python bench/python/bench.py")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--min-time", type=float, default=0.3)
+    parser.add_argument("--sizes", type=int, nargs="+", default=SIZES)
+    parser.add_argument("--rows-only", action="store_true",
+                        help="print the comparison's rows as JSON")
     args = parser.parse_args()
+
+    if args.rows_only:
+        json.dump(compare(args.sizes, args.runs, args.min_time), sys.stdout)
+        return
 
     load_before = os.getloadavg()
     started = datetime.datetime.now(datetime.timezone.utc)
-    reference = Reference(builtin_key())
-
-    rows: List[Tuple[str, int, float, float]] = []
-    for size in SIZES:
-        text = text_of(size)
-        sealed = tovik.seal(text)
-        if sealed != reference.seal(text):
-            sys.exit(f"bench: tovik.seal and the reference differ at {size} bytes")
-        if tovik.open(sealed) != text or reference.open(sealed) != text:
-            sys.exit(f"bench: tovik.open and the reference differ at {size} bytes")
-        rows.append(("seal", size,
-                     time_per_call(lambda: tovik.seal(text), args.runs,
-                                   args.min_time),
-                     time_per_call(lambda: reference.seal(text), args.runs,
-                                   args.min_time)))
-        rows.append(("open", size,
-                     time_per_call(lambda: tovik.open(sealed), args.runs,
-                                   args.min_time),
-                     time_per_call(lambda: reference.open(sealed), args.runs,
-                                   args.min_time)))
+    rows = compare(SIZES, args.runs, args.min_time)
+    # The long texts again in a process of their own with the heap kept.
+    kept = subprocess.run(
+        [sys.executable, __file__, "--rows-only", "--sizes", str(SIZES[-1]),
+         "--runs", str(args.runs), "--min-time", str(args.min_time)],
+        env={**os.environ, "GLIBC_TUNABLES": KEPT_HEAP}, check=True,
+        capture_output=True, text=True).stdout
+    kept_rows = [tuple(row) for row in json.loads(kept)]
 
     texts = [text_of(1 << 20, seed) for seed in range(THREADS)]
     rounds = 16
-    one, four = [], []
+    one, four, control = [], [], []
     for _ in range(args.runs):
         one.append(seal_in_turn(texts, rounds))
         four.append(seal_in_threads(texts, rounds))
+        # A control that shows what the machine lets threads gain at all:
+        # SHA-256 of the same texts, which hashlib computes without the GIL.
+        control.append(seal_in_turn(texts, rounds, sha256)[0] /
+                       seal_in_threads(texts, rounds, sha256)[0])
     # The run of median wall time, with the CPU time it took.
     one_time, one_cpu = sorted(one)[len(one) // 2]
     four_time, four_cpu = sorted(four)[len(four) // 2]
@@ -192,13 +245,14 @@ def main() -> None:
                "pycryptodome's Blowfish (cipher made once) and `base64`, "
                "with the zero fill added and dropped in Python.")
     out.append("")
-    out.append("| operation | size | tovik | MB/s | pycryptodome + base64 "
-               "| MB/s | tovik's speed-up |")
-    out.append("|---|---:|---:|---:|---:|---:|---:|")
-    for op, size, ours, theirs in rows:
-        out.append(f"| {op} | {size} | {fmt_time(ours)} | "
-                   f"{size / ours / 1e6:.0f} | {fmt_time(theirs)} | "
-                   f"{size / theirs / 1e6:.0f} | {theirs / ours:.1f}× |")
+    out += table(rows)
+    out.append("")
+    out.append("The long texts again, in a process started with "
+               f"`GLIBC_TUNABLES={KEPT_HEAP}`, which keeps freed memory "
+               "instead of giving the heap's top back to the system after "
+               "each call (so each call's buffers are not faulted in anew):")
+    out.append("")
+    out += table(kept_rows)
     out.append("")
     total_mb = THREADS * rounds * (1 << 20) / 1e6
     out.append(f"Threads: {THREADS} texts of 1 MiB each sealed {rounds} times, "
@@ -213,6 +267,10 @@ def main() -> None:
                f"{one_cpu / one_time:.2f} |")
     out.append(f"| {THREADS} | {fmt_time(four_time)} | "
                f"{total_mb / four_time:.0f} | {four_cpu / four_time:.2f} |")
+    out.append("")
+    out.append(f"Control: `hashlib.sha256` over the same texts, which also "
+               f"runs without the GIL, gained {statistics.median(control):.2f}× "
+               f"from {THREADS} threads in the same runs.")
     out.append("")
     short = min(theirs / ours for _, size, ours, theirs in rows
                 if size == SIZES[0])
