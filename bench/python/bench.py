@@ -46,12 +46,20 @@ KEPT_HEAP = ("glibc.malloc.mmap_threshold=33554432:"
              "glibc.malloc.trim_threshold=268435456")
 
 
+# The default of TOVIK_CIPHER_KEY: set(TOVIK_CIPHER_KEY "hex" CACHE ...), or
+# a default variable that it takes its value from.
+KEY_SETTING = re.compile(
+    r'set\(\s*TOVIK_(?:DEFAULT_)?CIPHER_KEY\s+"?([0-9A-Fa-f]{16})"?[\s)]')
+
+
 def builtin_key() -> bytes:
-    text = (ROOT / "cmake" / "TovikCipherKey.cmake").read_text()
-    found = re.search(r'set\(TOVIK_CIPHER_KEY "([0-9A-Fa-f]{16})"', text)
-    if not found:
-        sys.exit("bench: no default TOVIK_CIPHER_KEY in cmake/TovikCipherKey.cmake")
-    return bytes.fromhex(found.group(1))
+    """The built-in key as the build sets it by default, from the set() that
+    holds it in cmake/."""
+    for path in sorted((ROOT / "cmake").glob("*.cmake")):
+        found = KEY_SETTING.search(path.read_text())
+        if found:
+            return bytes.fromhex(found.group(1))
+    sys.exit("bench: no default cipher key set in cmake/*.cmake")
 
 
 class Reference:
