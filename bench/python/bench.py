@@ -7,15 +7,13 @@ report on standard output.
     python bench.py [--command TEXT] [--runs N] [--min-time SECONDS]
 
 Run by `scripts/bench python`, which writes bench/results-python.md. The long
-texts are timed again in a child process with glibc told to keep freed memory,
-and hashlib runs beside the threads as a control of what the machine lets
-threads gain.
+texts are timed again in a child process with glibc told to keep freed
+memory.
 """
 
 import argparse
 import base64
 import datetime
-import hashlib
 import json
 import os
 import platform
@@ -144,10 +142,6 @@ def seal_in_turn(texts: Sequence[bytes], rounds: int,
     return time.perf_counter() - start, time.process_time() - cpu_start
 
 
-def sha256(text: bytes) -> bytes:
-    return hashlib.sha256(text).digest()
-
-
 def fmt_time(seconds: float) -> str:
     if seconds < 1e-3:
         return f"{seconds * 1e6:.2f} µs"
@@ -220,14 +214,10 @@ def main() -> None:
 
     texts = [text_of(1 << 20, seed) for seed in range(THREADS)]
     rounds = 16
-    one, four, control = [], [], []
+    one, four = [], []
     for _ in range(args.runs):
         one.append(seal_in_turn(texts, rounds))
         four.append(seal_in_threads(texts, rounds))
-        # A control that shows what the machine lets threads gain at all:
-        # SHA-256 of the same texts, which hashlib computes without the GIL.
-        control.append(seal_in_turn(texts, rounds, sha256)[0] /
-                       seal_in_threads(texts, rounds, sha256)[0])
     # The run of median wall time, with the CPU time it took.
     one_time, one_cpu = sorted(one)[len(one) // 2]
     four_time, four_cpu = sorted(four)[len(four) // 2]
@@ -275,10 +265,7 @@ def main() -> None:
                f"{one_cpu / one_time:.2f} |")
     out.append(f"| {THREADS} | {fmt_time(four_time)} | "
                f"{total_mb / four_time:.0f} | {four_cpu / four_time:.2f} |")
-    out.append("")
-    out.append(f"Control: `hashlib.sha256` over the same texts, which also "
-               f"runs without the GIL, gained {statistics.median(control):.2f}× "
-               f"from {THREADS} threads in the same runs.")
+
     out.append("")
     short = min(theirs / ours for _, size, ours, theirs in rows
                 if size == SIZES[0])
