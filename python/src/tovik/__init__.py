@@ -1,0 +1,21 @@
+"""tovik -- seal and open texts as Tovik pages do.
+
+    sealed = tovik.seal("hello")            # 'VFOppHCOAxU=' under the built-in key
+    tovik.open(sealed)                      # b'hello'
+    key = tovik.Key(bytes.fromhex("..."))   # 4 to 56 bytes; made once, shared
+    tovik.seal(b"hello", key)
+
+seal_compressed() and open_compressed() are the compress-then-seal pair; they
+return None where the text does not compress or does not open to a complete
+compressed stream. Every function may be called from any number of threads;
+long inputs are worked on without the GIL.
+"""
+
+from ._tovik import Key as Key
+from ._tovik import __version__ as __version__
+from ._tovik import open as open
+from ._tovik import open_compressed as open_compressed
+from ._tovik import seal as seal
+from ._tovik import seal_compressed as seal_compressed
+
+__all__ = ["Key", "open", "open_compressed", "seal", "seal_compressed"]
