@@ -201,6 +201,9 @@ static PHP_MINIT_FUNCTION(tovik)
 	/* The library has no way to copy a key, and a key never changes:
 	 * share the object instead of cloning it. */
 	tovik_key_handlers.clone_obj = NULL;
+	/* Two keys have no properties to compare, so == would find any two equal;
+	 * a key equals only itself. */
+	tovik_key_handlers.compare = zend_objects_not_comparable;
 	return SUCCESS;
 }
 

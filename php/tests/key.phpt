@@ -35,6 +35,9 @@ foreach ($shown as $how => $show) {
     echo $how, ': ', str_contains($show($key), $secret) ? 'SHOWS THE BYTES' : 'hidden', "\n";
 }
 
+echo 'two keys equal: ', var_export(new Tovik\Key('aaaa') == new Tovik\Key('bbbb'), true),
+    ', a key equals itself: ', var_export($key == $key, true), "\n";
+
 $attempts = [
     'serialize' => fn() => serialize($key),
     'unserialize' => fn() => unserialize('O:9:"Tovik\Key":0:{}'),
@@ -70,6 +73,7 @@ var_export: hidden
 array cast: hidden
 get_object_vars: hidden
 json_encode: hidden
+two keys equal: false, a key equals itself: true
 serialize: Exception: Serialization of 'Tovik\Key' is not allowed
 unserialize: Exception: Unserialization of 'Tovik\Key' is not allowed
 clone: Error: Trying to clone an uncloneable object of class Tovik\Key
