@@ -4,7 +4,6 @@
 #include <tovik/blowfish.h>
 #include <tovik/status.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -15,12 +14,19 @@
 
 namespace tovik {
 
+namespace internal {
+
 BlowfishContext SharedBlowfishContext;
 std::atomic<bool> SharedBlowfishReady = false;
 static_assert(std::atomic<bool>::is_always_lock_free,
               "the keyed flag is read on every call and must take no lock");
 
+}  // namespace internal
+
 namespace {
+
+using internal::SharedBlowfishContext;
+using internal::SharedBlowfishReady;
 
 inline uint32_t F(const BlowfishContext& c, uint32_t x) {
   return ((c.S[0][x >> 24] + c.S[1][(x >> 16) & 0xff]) ^
@@ -40,19 +46,12 @@ inline void StoreBigEndian(uint8_t* p, uint32_t v) {
   p[3] = static_cast<uint8_t>(v);
 }
 
-// Wipes |size| bytes through a volatile pointer so that the stores survive
-// optimisation even though the memory is dead afterwards.
-void SecureWipe(uint8_t* p, size_t size) {
-  volatile uint8_t* v = p;
-  while (size--) *v++ = 0;
-}
-
 void KeySharedContext() {
   // Built here, on the stack, and wiped once the schedule has consumed it:
   // only the keyed context outlives this call.
   uint8_t key[8] = {TOVIK_CIPHER_KEY_BYTES};
   BlowfishSetKey(SharedBlowfishContext, key, sizeof key);
-  SecureWipe(key, sizeof key);
+  internal::SecureWipe(key, sizeof key);
   // Release: a thread that sees the flag set also sees the whole context.
   SharedBlowfishReady.store(true, std::memory_order_release);
 }
@@ -62,19 +61,6 @@ void KeySharedContext() {
 // every other caller until it has finished. Afterwards the flag alone is read.
 void KeySharedContextOnce() {
   [[maybe_unused]] static const bool keyed = (KeySharedContext(), true);
-}
-
-// Pieces of BlowfishCryptBytes: a multiple of the block size that a signed
-// 32-bit length holds.
-constexpr size_t kMaxPiece = size_t{1} << 30;
-
-int CryptString(const std::string& in, std::string& out, int32_t mode) {
-  const size_t n = in.size();
-  // Sized once; the bytes past n are zeroed by the buffer layer.
-  out.resize((n + 7) & ~size_t{7});
-  if (&in != &out && n != 0) std::memcpy(out.data(), in.data(), n);
-  BlowfishCryptBytes(reinterpret_cast<uint8_t*>(out.data()), n, mode);
-  return kStatusOk;
 }
 
 }  // namespace
@@ -106,7 +92,7 @@ void BlowfishDecryptBlock(const BlowfishContext& c, uint32_t& left,
 }
 
 void BlowfishSetKey(BlowfishContext& c, const uint8_t* key, int32_t keyLength) {
-  std::memcpy(c.S, BlowfishInitialS, sizeof c.S);
+  std::memcpy(c.S, internal::kBlowfishInitialS, sizeof c.S);
   int32_t j = 0;
   for (int i = 0; i < 18; ++i) {
     uint32_t w = 0;
@@ -114,7 +100,7 @@ void BlowfishSetKey(BlowfishContext& c, const uint8_t* key, int32_t keyLength) {
       w = (w << 8) | key[j];
       if (++j >= keyLength) j = 0;
     }
-    c.P[i] = BlowfishInitialP[i] ^ w;
+    c.P[i] = internal::kBlowfishInitialP[i] ^ w;
   }
   uint32_t l = 0, r = 0;
   for (int i = 0; i < 18; i += 2) {
@@ -132,6 +118,35 @@ void BlowfishSetKey(BlowfishContext& c, const uint8_t* key, int32_t keyLength) {
 }
 
 namespace internal {
+
+void SecureWipe(void* p, size_t size) {
+  // Through a volatile pointer, so that the compiler keeps every store.
+  volatile auto* v = static_cast<volatile uint8_t*>(p);
+  while (size--) *v++ = 0;
+}
+
+const BlowfishContext& SharedContext() {
+  if (!SharedBlowfishReady.load(std::memory_order_acquire))
+    KeySharedContextOnce();
+  return SharedBlowfishContext;
+}
+
+size_t BlowfishCryptBytes(const BlowfishContext& context, uint8_t* data,
+                          size_t n, int32_t mode) {
+  const size_t rounded = (n + 7) & ~size_t{7};
+  if (rounded != n) std::memset(data + n, 0, rounded - n);
+  ActiveCodecPath().blowfish(context, data, rounded / 8, mode);
+  return rounded;
+}
+
+void BlowfishCryptString(const BlowfishContext& context, const std::string& in,
+                         std::string& out, int32_t mode) {
+  const size_t n = in.size();
+  // Sized once; the bytes past n are zeroed by BlowfishCryptBytes.
+  out.resize((n + 7) & ~size_t{7});
+  if (&in != &out && n != 0) std::memcpy(out.data(), in.data(), n);
+  BlowfishCryptBytes(context, reinterpret_cast<uint8_t*>(out.data()), n, mode);
+}
 
 void BlowfishCryptBlocksPortable(const BlowfishContext& context, uint8_t* data,
                                  size_t blocks, int32_t mode) {
@@ -196,35 +211,26 @@ void BlowfishCryptBlocksWide(const BlowfishContext& context, uint8_t* data,
 }  // namespace internal
 
 void BlowfishCryptBuffer(uint8_t* buffer, int32_t* length, int32_t mode) {
-  if (!SharedBlowfishReady.load(std::memory_order_acquire))
-    KeySharedContextOnce();
+  // Keyed first, whatever the arguments.
+  const BlowfishContext& context = internal::SharedContext();
   const int32_t n = *length;
   // A length whose rounded value has no int32_t form is refused untouched
   // rather than wrapped into a write far outside the buffer.
   if (n < 0 || n > INT32_MAX - 7) return;
-  const uint32_t m = (static_cast<uint32_t>(n) + 7u) & ~7u;
-  if (m != static_cast<uint32_t>(n)) std::memset(buffer + n, 0, m - n);
-  internal::ActiveCodecPath().blowfish(SharedBlowfishContext, buffer, m / 8,
-                                       mode);
-  *length = static_cast<int32_t>(m);
-}
-
-size_t BlowfishCryptBytes(uint8_t* data, size_t n, int32_t mode) {
-  size_t done = 0;
-  do {
-    int32_t piece = static_cast<int32_t>(std::min(kMaxPiece, n - done));
-    BlowfishCryptBuffer(data + done, &piece, mode);
-    done += static_cast<size_t>(piece);
-  } while (done < n);
-  return done;
+  *length = static_cast<int32_t>(internal::BlowfishCryptBytes(
+      context, buffer, static_cast<size_t>(n), mode));
 }
 
 int BlowfishEncryptString(const std::string& in, std::string& out) {
-  return CryptString(in, out, kBlowfishEncipher);
+  internal::BlowfishCryptString(internal::SharedContext(), in, out,
+                                kBlowfishEncipher);
+  return kStatusOk;
 }
 
 int BlowfishDecryptString(const std::string& in, std::string& out) {
-  return CryptString(in, out, kBlowfishDecipher);
+  internal::BlowfishCryptString(internal::SharedContext(), in, out,
+                                kBlowfishDecipher);
+  return kStatusOk;
 }
 
 void BlowfishKeyPair(const uint8_t* key, int32_t keyLength, int32_t& first,

@@ -13,6 +13,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "codec/blowfish_internal.h"
+#include "codec/sealing_internal.h"
+
 namespace tovik {
 namespace {
 
@@ -179,20 +182,32 @@ int DecompressSlice(const std::string& in, std::string& out, int offset,
   return kStatusOk;
 }
 
-int EncryptCompressedText(std::string& in, std::string& out) {
+namespace internal {
+
+int SealCompressed(const BlowfishContext& context, std::string& in,
+                   std::string& out) {
   if (int status = CompressString(in, out, kSealingLevel); status != kStatusOk)
     return status;
-  if (int status = BlowfishEncryptString(out, in); status != kStatusOk)
-    return status;
+  BlowfishCryptString(context, out, in, kBlowfishEncipher);
   return Base64Encode(in, out);
 }
 
-int DecryptCompressedText(std::string& in, std::string& out) {
+int OpenCompressed(const BlowfishContext& context, std::string& in,
+                   std::string& out) {
   if (int status = Base64Decode(in, out); status != kStatusOk) return status;
-  if (int status = BlowfishDecryptString(out, in); status != kStatusOk)
-    return status;
+  BlowfishCryptString(context, out, in, kBlowfishDecipher);
   // The zero fill of the last cipher block lies after the stream's end.
   return DecompressString(in, out);
+}
+
+}  // namespace internal
+
+int EncryptCompressedText(std::string& in, std::string& out) {
+  return internal::SealCompressed(internal::SharedContext(), in, out);
+}
+
+int DecryptCompressedText(std::string& in, std::string& out) {
+  return internal::OpenCompressed(internal::SharedContext(), in, out);
 }
 
 }  // namespace tovik

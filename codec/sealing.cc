@@ -6,21 +6,68 @@
 #include <tovik/status.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <stdexcept>
 
 #include "codec/base64_internal.h"
 #include "codec/blowfish_internal.h"
+#include "codec/sealing_internal.h"
 
 namespace tovik {
+namespace internal {
 namespace {
 
-// EncryptTextAppend enciphers its input a piece at a time in a buffer of its
+// SealAppend enciphers its input a piece at a time in a buffer of its
 // own, which stays in cache while Base64 reads it back. A whole piece is
 // three Base64 groups' worth of cipher blocks, so pieces seal to exactly the
 // text the whole would.
 constexpr size_t kSealPiece = 24 * 256;
 
+// Grow adds |add| bytes to |out| and returns where they start. Lengths near
+// the top of size_t are refused before they wrap into a short buffer.
+char* Grow(std::string& out, size_t add) {
+  if (add > out.max_size() - out.size())
+    throw std::length_error("tovik: text too long");
+  const size_t start = out.size();
+  out.resize(start + add);
+  return out.data() + start;
+}
+
 }  // namespace
+
+void SealAppend(const BlowfishContext& context, std::string_view in,
+                std::string& out) {
+  const size_t n = in.size();
+  // Below this bound the sealed length below does not wrap.
+  if (n > SIZE_MAX / 4 * 3 - 8) throw std::length_error("tovik: text too long");
+  const size_t rounded = (n + 7) & ~size_t{7};
+  char* sealed = Grow(out, (rounded + 2) / 3 * 4);
+  alignas(8) uint8_t piece[kSealPiece];
+  for (size_t done = 0; done < n;) {
+    const size_t take = std::min(kSealPiece, n - done);
+    std::memcpy(piece, in.data() + done, take);
+    // Only the last piece may be short; its zero fill fits behind it.
+    const size_t length =
+        BlowfishCryptBytes(context, piece, take, kBlowfishEncipher);
+    sealed += Base64EncodeInto(piece, length, sealed);
+    done += take;
+  }
+}
+
+size_t OpenAppend(const BlowfishContext& context, std::string_view in,
+                  std::string& out) {
+  const size_t start = out.size();
+  // Decoded straight into |out|, with room for the zero fill of the last
+  // block, then deciphered where it lies.
+  const size_t room = ((in.size() / 4 + 1) * 3 + 7) & ~size_t{7};
+  auto* opened = reinterpret_cast<uint8_t*>(Grow(out, room));
+  const size_t n = Base64DecodeInto(in.data(), in.size(), opened);
+  out.resize(start + BlowfishCryptBytes(context, opened, n, kBlowfishDecipher));
+  return n;
+}
+
+}  // namespace internal
 
 int EncryptText(std::string& in, std::string& out) {
   if (int status = BlowfishEncryptString(in, in); status != kStatusOk)
@@ -34,35 +81,12 @@ int DecryptText(const std::string& in, std::string& out) {
 }
 
 int EncryptTextAppend(std::string_view in, std::string& out) {
-  const size_t n = in.size();
-  const size_t start = out.size();
-  const size_t rounded = (n + 7) & ~size_t{7};
-  out.resize(start + (rounded + 2) / 3 * 4);
-  alignas(8) uint8_t piece[kSealPiece];
-  char* sealed = out.data() + start;
-  size_t done = 0;
-  // At least one pass, so that an empty first use still keys the cipher.
-  do {
-    const size_t take = std::min(kSealPiece, n - done);
-    if (take != 0) std::memcpy(piece, in.data() + done, take);
-    // Only the last piece may be short; its zero fill fits behind it.
-    int32_t length = static_cast<int32_t>(take);
-    BlowfishCryptBuffer(piece, &length, kBlowfishEncipher);
-    sealed +=
-        internal::Base64EncodeInto(piece, static_cast<size_t>(length), sealed);
-    done += take;
-  } while (done < n);
+  internal::SealAppend(internal::SharedContext(), in, out);
   return kStatusOk;
 }
 
 int DecryptTextAppend(std::string_view in, std::string& out) {
-  const size_t start = out.size();
-  // Decoded straight into |out|, with room for the zero fill of the last
-  // block, then deciphered where it lies.
-  out.resize(start + (((in.size() + 3) / 4 * 3 + 7) & ~size_t{7}));
-  auto* opened = reinterpret_cast<uint8_t*>(out.data() + start);
-  const size_t n = internal::Base64DecodeInto(in.data(), in.size(), opened);
-  out.resize(start + BlowfishCryptBytes(opened, n, kBlowfishDecipher));
+  internal::OpenAppend(internal::SharedContext(), in, out);
   return kStatusOk;
 }
 

@@ -1,14 +1,15 @@
 // stream.cc -- sealing, opening, compression and decompression in pieces.
 
-#include <tovik/base64.h>
 #include <tovik/blowfish.h>
-#include <tovik/sealing.h>
 #include <tovik/status.h>
 #include <tovik/stream.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <limits>
+
+#include "codec/blowfish_internal.h"
+#include "codec/sealing_internal.h"
 
 namespace tovik {
 namespace {
@@ -65,43 +66,37 @@ void Collect(std::string_view in, std::string& pending, size_t piece,
   }
 }
 
-void SealPiece(std::string_view piece, std::string& out) {
-  EncryptTextAppend(piece, out);
-}
-
-// OpenPiece opens |piece| as DecryptText does and appends it to |out|.
-// Returns false when an "=" ended decoding inside it.
-bool OpenPiece(std::string_view piece, std::string& out) {
-  std::string opened;
-  Base64Decode(std::string(piece), opened);
-  const bool whole = opened.size() == piece.size() / 4 * 3;
-  BlowfishDecryptString(opened, opened);
-  out += opened;
-  return whole;
+// OpenPiece opens |piece| under |key| as DecryptText does and appends it to
+// |out|. Returns false when an "=" ended decoding inside it.
+bool OpenPiece(const Key& key, std::string_view piece, std::string& out) {
+  return internal::OpenAppend(internal::KeyAccess::Context(key), piece, out) ==
+         piece.size() / 4 * 3;
 }
 
 }  // namespace
 
 void TextSealer::Update(std::string_view in, std::string& out) {
-  Collect(in, pending_, kPlainPiece,
-          [&out](std::string_view piece) { SealPiece(piece, out); });
+  const BlowfishContext& context = internal::KeyAccess::Context(key_);
+  Collect(in, pending_, kPlainPiece, [&](std::string_view piece) {
+    internal::SealAppend(context, piece, out);
+  });
 }
 
 void TextSealer::Finish(std::string& out) {
-  SealPiece(pending_, out);
+  internal::SealAppend(internal::KeyAccess::Context(key_), pending_, out);
   pending_.clear();
 }
 
 void TextOpener::Update(std::string_view in, std::string& out) {
   if (ended_) return;
   Collect(in, pending_, kSealedPiece, [this, &out](std::string_view piece) {
-    if (!ended_ && !OpenPiece(piece, out)) ended_ = true;
+    if (!ended_ && !OpenPiece(key_, piece, out)) ended_ = true;
   });
   if (ended_) pending_.clear();
 }
 
 void TextOpener::Finish(std::string& out) {
-  if (!ended_) OpenPiece(pending_, out);
+  if (!ended_) OpenPiece(key_, pending_, out);
   pending_.clear();
   ended_ = false;
 }

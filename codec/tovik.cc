@@ -10,6 +10,9 @@
 #include <limits>
 #include <stdexcept>
 
+#include "codec/blowfish_internal.h"
+#include "codec/sealing_internal.h"
+
 namespace tovik {
 namespace {
 
@@ -19,31 +22,39 @@ constexpr size_t kMaxInt = std::numeric_limits<int>::max();
 
 const char* Version() { return TOVIK_VERSION; }
 
+using internal::KeyAccess;
+
 // The appending forms read the text where it lies: no scratch copy.
-std::string Seal(std::string_view text) {
+std::string Seal(std::string_view text, const Key& key) {
   std::string sealed;
-  EncryptTextAppend(text, sealed);
+  internal::SealAppend(KeyAccess::Context(key), text, sealed);
   return sealed;
 }
 
-std::string Open(std::string_view sealed) {
+std::string Open(std::string_view sealed, const Key& key) {
   std::string opened;
-  DecryptTextAppend(sealed, opened);
+  internal::OpenAppend(KeyAccess::Context(key), sealed, opened);
   TrimZeroFill(opened);
   return opened;
 }
 
-std::optional<std::string> SealCompressed(std::string_view text) {
+std::optional<std::string> SealCompressed(std::string_view text,
+                                          const Key& key) {
   std::string scratch(text);
   std::string sealed;
-  if (EncryptCompressedText(scratch, sealed) != kStatusOk) return std::nullopt;
+  if (internal::SealCompressed(KeyAccess::Context(key), scratch, sealed) !=
+      kStatusOk)
+    return std::nullopt;
   return sealed;
 }
 
-std::optional<std::string> OpenCompressed(std::string_view sealed) {
+std::optional<std::string> OpenCompressed(std::string_view sealed,
+                                          const Key& key) {
   std::string scratch(sealed);
   std::string opened;
-  if (DecryptCompressedText(scratch, opened) != kStatusOk) return std::nullopt;
+  if (internal::OpenCompressed(KeyAccess::Context(key), scratch, opened) !=
+      kStatusOk)
+    return std::nullopt;
   return opened;
 }
 

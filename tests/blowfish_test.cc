@@ -1,9 +1,8 @@
 // Blowfish: published vectors, the key schedule's wrap-around, the buffer and
 // string layers, and the shared context's first-use keying.
 
-#include <tovik/blowfish.h>
-
 #include <gtest/gtest.h>
+#include <tovik/blowfish.h>
 
 #include <cstring>
 #include <random>
@@ -220,11 +219,11 @@ TEST(BlowfishString, BeyondTwoGibibytes) {
 TEST(BlowfishShared, KeyedWithTheBuiltInKey) {
   std::string out;
   BlowfishEncryptString("", out);
-  ASSERT_TRUE(SharedBlowfishReady);
+  ASSERT_TRUE(internal::SharedBlowfishReady);
   BlowfishContext expected;
   const std::string key = FromHex(TOVIK_TEST_CIPHER_KEY);
   BlowfishSetKey(expected, reinterpret_cast<const uint8_t*>(key.data()), 8);
-  EXPECT_TRUE(SameContext(SharedBlowfishContext, expected));
+  EXPECT_TRUE(SameContext(internal::SharedBlowfishContext, expected));
 }
 
 TEST(BlowfishKeyPair, DeterministicAndNonNegative) {

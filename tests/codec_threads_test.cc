@@ -34,6 +34,12 @@ std::string Optional(const std::optional<std::string>& value) {
   return value ? "some:" + *value : "none";
 }
 
+// One key that every thread shares, made before the threads start.
+const Key& SharedKey() {
+  static const Key key("a key shared by every thread");
+  return key;
+}
+
 const std::vector<std::pair<const char*, Operation>>& Operations() {
   static const std::vector<std::pair<const char*, Operation>> kOperations = {
       {"EncryptText",
@@ -91,6 +97,19 @@ const std::vector<std::pair<const char*, Operation>>& Operations() {
       {"OpenCompressed",
        [](const std::string& in) { return Optional(OpenCompressed(in)); }},
       {"Inflate", [](const std::string& in) { return Optional(Inflate(in)); }},
+      {"Seal under a Key",
+       [](const std::string& in) { return Seal(in, SharedKey()); }},
+      {"Open under a Key",
+       [](const std::string& in) { return Open(in, SharedKey()); }},
+      {"SealCompressed under a Key",
+       [](const std::string& in) {
+         return Optional(SealCompressed(in, SharedKey()));
+       }},
+      {"OpenCompressed under a Key",
+       [](const std::string& in) {
+         // A key made on this thread, for this call only.
+         return Optional(OpenCompressed(in, Key("a key of one call")));
+       }},
   };
   return kOperations;
 }
@@ -113,6 +132,9 @@ std::vector<std::string> Inputs() {
     scratch = text;
     if (EncryptCompressedText(scratch, sealed) == kStatusOk)
       inputs.push_back(sealed);
+    inputs.push_back(Seal(text, SharedKey()));
+    if (auto keyed = SealCompressed(text, Key("a key of one call")))
+      inputs.push_back(*keyed);
     if (CompressString(text, compressed, 9) == kStatusOk) {
       inputs.push_back(compressed);
       inputs.push_back("abc" + compressed);

@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
       const Rate rates[] = {
           Measure(size, rounds,
                   [&] {
-                    path->blowfish(SharedBlowfishContext, blocks.data(),
-                                   size / 8, kBlowfishEncipher);
+                    path->blowfish(internal::SharedBlowfishContext,
+                                   blocks.data(), size / 8, kBlowfishEncipher);
                   }),
           Measure(
               size, rounds,

@@ -22,14 +22,13 @@ int DecryptText(const std::string& in, std::string& out);
 // text to |out|, keeping what |out| held. |in| is only read, and no buffer
 // the size of it is made: a caller that puts a prefix in |out| first gets
 // prefix and sealed text in one buffer without moving either. Returns
-// kStatusOk; throws std::bad_alloc when |out| cannot grow, leaving it as it
-// was.
+// kStatusOk; throws std::bad_alloc when |out| cannot grow (std::length_error
+// past the longest string), leaving it as it was.
 int EncryptTextAppend(std::string_view in, std::string& out);
 
 // DecryptTextAppend opens |in| as DecryptText does and appends the opened
 // bytes, zero fill included, to |out|, keeping what |out| held. Returns
-// kStatusOk; throws std::bad_alloc when |out| cannot grow, leaving it as it
-// was.
+// kStatusOk; throws as EncryptTextAppend does, leaving |out| as it was.
 int DecryptTextAppend(std::string_view in, std::string& out);
 
 // TrimZeroFill drops the zero bytes at the end of an opened text that lie in

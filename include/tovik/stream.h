@@ -10,6 +10,8 @@
 #ifndef TOVIK_STREAM_H_
 #define TOVIK_STREAM_H_
 
+#include <tovik/key.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -22,26 +24,32 @@ namespace tovik {
 // text is enciphered and Base64-encoded in whole groups of 24 bytes (three
 // cipher blocks, four Base64 groups), so every piece's sealed text joins the
 // next one's; Finish seals the last, incomplete group with the zero fill.
+// It seals under |key| (a copy is kept), by default the built-in key.
 class TextSealer {
  public:
+  explicit TextSealer(const Key& key = Key::Builtin()) : key_(key) {}
   void Update(std::string_view in, std::string& out);
   // Finish appends the sealed rest; the sealer is then ready for a new text.
   void Finish(std::string& out);
 
  private:
+  Key key_;
   std::string pending_;  // less than one piece
 };
 
 // TextOpener opens a sealed text piece by piece, as DecryptText does at once:
 // the zero fill of the last block is kept, and Base64's lenient rules hold
-// (an "=" that ends decoding ends it for the rest of the text too).
+// (an "=" that ends decoding ends it for the rest of the text too). It opens
+// under |key| (a copy is kept), by default the built-in key.
 class TextOpener {
  public:
+  explicit TextOpener(const Key& key = Key::Builtin()) : key_(key) {}
   void Update(std::string_view in, std::string& out);
   // Finish appends the opened rest; the opener is then ready for a new text.
   void Finish(std::string& out);
 
  private:
+  Key key_;
   std::string pending_;  // less than one piece
   bool ended_ = false;   // an "=" ended decoding: the rest is ignored
 };

@@ -4,10 +4,13 @@
 // Each function takes its input by view, leaves it untouched and returns a
 // new string; none of them keeps state of its own. Every function here, and
 // every operation of the headers it builds on, may be called from any number
-// of threads at once on strings of their own, from the very first call. All
-// sealing and opening works under the key built into the library.
+// of threads at once on strings of their own, from the very first call.
+// Sealing and opening work under the key they are given (see key.h), by
+// default the key built into the library.
 #ifndef TOVIK_TOVIK_H_
 #define TOVIK_TOVIK_H_
+
+#include <tovik/key.h>
 
 #include <cstddef>
 #include <optional>
@@ -21,24 +24,28 @@ namespace tovik {
 const char* Version();
 
 // Seal returns the sealed form of |text|: enciphered, its last block completed
-// with zero bytes, then Base64. The same text always seals to the same result.
-std::string Seal(std::string_view text);
+// with zero bytes, then Base64. The same text always seals to the same result
+// under the same key.
+std::string Seal(std::string_view text, const Key& key = Key::Builtin());
 
 // Open returns the bytes that |sealed| opens to, without the zero bytes that
 // completed the last block at sealing time (so a text that itself ended in
 // zero bytes loses them). Nothing is rejected: damaged or foreign input opens
 // to other bytes.
-std::string Open(std::string_view sealed);
+std::string Open(std::string_view sealed, const Key& key = Key::Builtin());
 
 // SealCompressed returns the sealed form of |text| compressed first, or
 // nothing when the text does not compress into less room than it takes (the
 // empty text, short texts, random data); Seal handles those.
-std::optional<std::string> SealCompressed(std::string_view text);
+std::optional<std::string> SealCompressed(std::string_view text,
+                                          const Key& key = Key::Builtin());
 
 // OpenCompressed returns the exact text that SealCompressed sealed, or nothing
 // when |sealed| does not open to a complete compressed stream (damaged, or
-// sealed by Seal). The empty text opens to the empty text.
-std::optional<std::string> OpenCompressed(std::string_view sealed);
+// sealed by Seal, or under another key). The empty text opens to the empty
+// text.
+std::optional<std::string> OpenCompressed(std::string_view sealed,
+                                          const Key& key = Key::Builtin());
 
 // Inflate returns the bytes of the zlib stream |stream|, or nothing when the
 // stream is cut, damaged, foreign or needs a preset dictionary. Bytes after

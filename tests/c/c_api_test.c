@@ -1,0 +1,282 @@
+/* c_api_test.c -- the C interface from C: statuses and their sentences, NULL
+ * arguments, key lengths, the built-in key against a NULL key, known texts
+ * under keys of 4, 8, 16 and 56 bytes, and the compressed pair.
+ *
+ * Built as C99 with every warning an error, so it also checks that the
+ * header is plain C99 on its own: it comes first. */
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <tovik/c.h>
+
+static int failures = 0;
+
+#define CHECK(condition)                                                   \
+  do {                                                                     \
+    if (!(condition)) {                                                    \
+      fprintf(stderr, "%s:%d: %s: check failed: %s\n", __FILE__, __LINE__, \
+              current_case, #condition);                                   \
+      ++failures;                                                          \
+    }                                                                      \
+  } while (0)
+
+static const char* current_case = "";
+
+/* The four operations behind one signature, for tables over all of them. */
+typedef int (*Operation)(const tovik_key* key, const void* in, size_t length,
+                         void** out, size_t* out_length);
+
+static int Seal(const tovik_key* key, const void* in, size_t length, void** out,
+                size_t* out_length) {
+  return tovik_seal(key, in, length, (char**)out, out_length);
+}
+static int Open(const tovik_key* key, const void* in, size_t length, void** out,
+                size_t* out_length) {
+  return tovik_open(key, (const char*)in, length, (unsigned char**)out,
+                    out_length);
+}
+static int SealCompressed(const tovik_key* key, const void* in, size_t length,
+                          void** out, size_t* out_length) {
+  return tovik_seal_compressed(key, in, length, (char**)out, out_length);
+}
+static int OpenCompressed(const tovik_key* key, const void* in, size_t length,
+                          void** out, size_t* out_length) {
+  return tovik_open_compressed(key, (const char*)in, length,
+                               (unsigned char**)out, out_length);
+}
+
+static const struct {
+  const char* name;
+  Operation run;
+} kOperations[] = {
+    {"tovik_seal", Seal},
+    {"tovik_open", Open},
+    {"tovik_seal_compressed", SealCompressed},
+    {"tovik_open_compressed", OpenCompressed},
+};
+#define COUNT(array) (sizeof(array) / sizeof((array)[0]))
+
+/* A result: status, bytes, and whether the outputs kept the contract (a zero
+ * byte after the bytes on success; NULL and 0 on failure). */
+typedef struct {
+  int status;
+  char* bytes;
+  size_t length;
+} Result;
+
+static Result Call(Operation run, const tovik_key* key, const void* in,
+                   size_t length) {
+  Result r;
+  /* Junk first, so that outputs left unset are caught. */
+  r.bytes = (char*)&r;
+  r.length = 12345;
+  r.status = run(key, in, length, (void**)&r.bytes, &r.length);
+  if (r.status == TOVIK_OK) {
+    CHECK(r.bytes != NULL);
+    if (r.bytes != NULL) CHECK(r.bytes[r.length] == '\0');
+  } else {
+    CHECK(r.bytes == NULL);
+    CHECK(r.length == 0);
+  }
+  return r;
+}
+
+static int Same(const Result* r, const void* bytes, size_t length) {
+  return r->status == TOVIK_OK && r->length == length &&
+         memcmp(r->bytes, bytes, length) == 0;
+}
+
+static void Version(void) {
+  current_case = "version";
+  CHECK(strcmp(tovik_version(), TOVIK_TEST_VERSION) == 0);
+}
+
+static void Sentences(void) {
+  static const int known[] = {
+      TOVIK_OK, TOVIK_ERROR_NO_MEMORY, TOVIK_ERROR_INVALID_ARGUMENT,
+      TOVIK_ERROR_NOT_COMPRESSIBLE, TOVIK_ERROR_NOT_SEALED};
+  static const int unknown[] = {1, -5, -1000, INT_MIN, INT_MAX};
+  size_t i, j;
+  current_case = "tovik_strerror";
+  for (i = 0; i < COUNT(known); ++i) {
+    const char* sentence = tovik_strerror(known[i]);
+    CHECK(sentence != NULL && strlen(sentence) > 0);
+    for (j = 0; j < i; ++j) CHECK(strcmp(sentence, tovik_strerror(known[j])));
+    for (j = 0; j < COUNT(unknown); ++j)
+      CHECK(strcmp(sentence, tovik_strerror(unknown[j])) != 0);
+  }
+  for (j = 0; j < COUNT(unknown); ++j)
+    CHECK(tovik_strerror(unknown[j]) != NULL);
+  CHECK(TOVIK_OK == 0);
+  CHECK(TOVIK_ERROR_NO_MEMORY < 0 && TOVIK_ERROR_INVALID_ARGUMENT < 0 &&
+        TOVIK_ERROR_NOT_COMPRESSIBLE < 0 && TOVIK_ERROR_NOT_SEALED < 0);
+}
+
+static void KeyLengths(void) {
+  static const unsigned char bytes[64] = {1, 2, 3, 4, 5, 6, 7, 8};
+  static const size_t refused[] = {0, 1, 3, 57, 64};
+  static const size_t taken[] = {4, 5, 8, 16, 55, 56};
+  size_t i;
+  current_case = "tovik_key_new";
+  for (i = 0; i < COUNT(refused); ++i)
+    CHECK(tovik_key_new(bytes, refused[i]) == NULL);
+  for (i = 0; i < COUNT(taken); ++i) {
+    tovik_key* key = tovik_key_new(bytes, taken[i]);
+    CHECK(key != NULL);
+    tovik_key_free(key);
+  }
+  CHECK(tovik_key_new(NULL, 8) == NULL);
+  tovik_key_free(NULL);
+  CHECK(tovik_builtin_key() != NULL);
+  CHECK(tovik_builtin_key() == tovik_builtin_key());
+}
+
+/* Texts sealed by OpenSSL alone (BF-ECB with the key length set, the text
+ * completed with zero bytes, then Base64). */
+static void KnownTexts(void) {
+  static const char text[] = "Sealed under a key chosen at run time.";
+  static const struct {
+    const char* key_hex;
+    const char* sealed;
+  } kCases[] = {
+      {"6b657931", "mx7WrvhnnxFkxW+IarHUBpKmVsfaioI1NKgMaNa/Hg9PyxUkAdSIxA=="},
+      {"0123456789abcdef",
+       "y+QtUY3gYayolsihqGfZeX+6M3ji5SxGxefGOmE450CQpHzu/ihTrA=="},
+      {"00112233445566778899aabbccddeeff",
+       "YLSnel/ergAKQT0QU2wyOEpP9fwLwlZyMyGCNOoaSRNAvLv9Qa3Xgg=="},
+      {"0b30557a9fc4e90e33587da2c7ec11365b80a5caef14395e83a8cdf2173c6186abd0f5"
+       "1a3f6489aed3f81d42678cb1d6fb20456a8fb4d9fe",
+       "nLjxTyUQueAjleu8COwOGKgDKJYSNGFAcxcDIjGttJ+Jo8BcWNnN7g=="},
+  };
+  size_t i, k;
+  for (i = 0; i < COUNT(kCases); ++i) {
+    unsigned char key_bytes[56];
+    const size_t key_length = strlen(kCases[i].key_hex) / 2;
+    tovik_key* key;
+    Result sealed, opened;
+    current_case = kCases[i].key_hex;
+    for (k = 0; k < key_length; ++k) {
+      unsigned value;
+      sscanf(kCases[i].key_hex + 2 * k, "%2x", &value);
+      key_bytes[k] = (unsigned char)value;
+    }
+    key = tovik_key_new(key_bytes, key_length);
+    CHECK(key != NULL);
+    if (key == NULL) continue;
+    sealed = Call(Seal, key, text, strlen(text));
+    CHECK(Same(&sealed, kCases[i].sealed, strlen(kCases[i].sealed)));
+    opened = Call(Open, key, kCases[i].sealed, strlen(kCases[i].sealed));
+    CHECK(Same(&opened, text, strlen(text)));
+    tovik_free(sealed.bytes);
+    tovik_free(opened.bytes);
+    tovik_key_free(key);
+  }
+}
+
+/* A NULL key is the built-in key, and the built-in key is not the others. */
+static void BuiltinKey(void) {
+  static const char text[] = "built in";
+  const unsigned char other_bytes[8] = {'o', 't', 'h', 'e', 'r', 'k', 'e', 'y'};
+  tovik_key* other = tovik_key_new(other_bytes, sizeof other_bytes);
+  Result by_null, by_builtin, by_other, opened;
+  current_case = "built-in key";
+  by_null = Call(Seal, NULL, text, strlen(text));
+  by_builtin = Call(Seal, tovik_builtin_key(), text, strlen(text));
+  by_other = Call(Seal, other, text, strlen(text));
+  CHECK(Same(&by_null, by_builtin.bytes, by_builtin.length));
+  CHECK(!Same(&by_null, by_other.bytes, by_other.length));
+  opened = Call(Open, tovik_builtin_key(), by_null.bytes, by_null.length);
+  CHECK(Same(&opened, text, strlen(text)));
+  tovik_free(by_null.bytes);
+  tovik_free(by_builtin.bytes);
+  tovik_free(by_other.bytes);
+  tovik_free(opened.bytes);
+  tovik_key_free(other);
+}
+
+/* Every operation: a NULL input with a length is refused, a NULL input with
+ * none is the empty text, and NULL output pointers are refused. */
+static void NullArguments(void) {
+  size_t i;
+  for (i = 0; i < COUNT(kOperations); ++i) {
+    Result r;
+    char* out = (char*)&r;
+    size_t out_length = 99;
+    current_case = kOperations[i].name;
+    r = Call(kOperations[i].run, NULL, NULL, 5);
+    CHECK(r.status == TOVIK_ERROR_INVALID_ARGUMENT);
+    r = Call(kOperations[i].run, NULL, NULL, 0);
+    if (kOperations[i].run == SealCompressed)
+      CHECK(r.status == TOVIK_ERROR_NOT_COMPRESSIBLE);
+    else
+      CHECK(r.status == TOVIK_OK && r.length == 0);
+    tovik_free(r.bytes);
+    CHECK(kOperations[i].run(NULL, "ab", 2, NULL, &out_length) ==
+          TOVIK_ERROR_INVALID_ARGUMENT);
+    CHECK(out_length == 0);
+    CHECK(kOperations[i].run(NULL, "ab", 2, (void**)&out, NULL) ==
+          TOVIK_ERROR_INVALID_ARGUMENT);
+    CHECK(out == NULL);
+  }
+}
+
+static void ZeroFill(void) {
+  static const char text[] = {'a', 'b', 0, 0};
+  Result sealed, opened;
+  current_case = "zero fill";
+  sealed = Call(Seal, NULL, text, sizeof text);
+  CHECK(sealed.length == 12); /* one block, Base64 */
+  opened = Call(Open, NULL, sealed.bytes, sealed.length);
+  /* The fill goes, and the text's own trailing zero bytes with it. */
+  CHECK(Same(&opened, "ab", 2));
+  tovik_free(sealed.bytes);
+  tovik_free(opened.bytes);
+}
+
+static void CompressedPair(void) {
+  char text[3000];
+  const unsigned char key_bytes[16] = "sixteen byte key";
+  tovik_key* key = tovik_key_new(key_bytes, sizeof key_bytes);
+  Result sealed, opened, plain, wrong, empty, refused;
+  size_t i;
+  current_case = "compressed pair";
+  /* Compressible, with zero bytes at its end that the pair keeps. */
+  for (i = 0; i < sizeof text; ++i) text[i] = "compress me "[i % 12];
+  text[sizeof text - 1] = text[sizeof text - 2] = 0;
+  sealed = Call(SealCompressed, key, text, sizeof text);
+  CHECK(sealed.status == TOVIK_OK && sealed.length < sizeof text);
+  opened = Call(OpenCompressed, key, sealed.bytes, sealed.length);
+  CHECK(Same(&opened, text, sizeof text));
+  wrong = Call(OpenCompressed, NULL, sealed.bytes, sealed.length);
+  CHECK(wrong.status == TOVIK_ERROR_NOT_SEALED);
+  refused = Call(SealCompressed, key, "short", 5);
+  CHECK(refused.status == TOVIK_ERROR_NOT_COMPRESSIBLE);
+  plain = Call(Seal, key, text, sizeof text);
+  tovik_free(opened.bytes);
+  opened = Call(OpenCompressed, key, plain.bytes, plain.length);
+  CHECK(opened.status == TOVIK_ERROR_NOT_SEALED);
+  empty = Call(OpenCompressed, key, "", 0);
+  CHECK(empty.status == TOVIK_OK && empty.length == 0);
+  tovik_free(sealed.bytes);
+  tovik_free(plain.bytes);
+  tovik_free(empty.bytes);
+  tovik_key_free(key);
+}
+
+int main(void) {
+  Version();
+  Sentences();
+  KeyLengths();
+  KnownTexts();
+  BuiltinKey();
+  NullArguments();
+  ZeroFill();
+  CompressedPair();
+  if (failures != 0) {
+    fprintf(stderr, "%d checks failed\n", failures);
+    return EXIT_FAILURE;
+  }
+  printf("c_api_test: all checks passed\n");
+  return EXIT_SUCCESS;
+}
