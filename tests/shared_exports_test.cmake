@@ -3,6 +3,7 @@
 # vtables) that the public headers declare, none in tovik::internal; no copy
 # of a standard library template or other stray name. Run with -DNM=<nm>
 # -DLIBRARY=<libtovik.so> -DHEADERS=<include/tovik>.
+cmake_minimum_required(VERSION 3.22)
 set(C_HEADER ${HEADERS}/c.h)
 file(GLOB headers ${HEADERS}/*.h)
 set(public "")
