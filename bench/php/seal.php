@@ -32,19 +32,29 @@ function loop_openssl(int $n, string $text, string $key): void
     }
 }
 
+/** The process's processor time in nanoseconds, user and system: the time
+ * the kernel spends on page faults belongs to the call that caused them, and
+ * other work on a busy machine does not count. */
+function cpu_ns(): float
+{
+    $r = getrusage();
+    return (($r['ru_utime.tv_sec'] + $r['ru_stime.tv_sec']) * 1e6
+        + $r['ru_utime.tv_usec'] + $r['ru_stime.tv_usec']) * 1e3;
+}
+
 /** Calls per timed run: doubled until one run lasts MIN_SECONDS. */
 function calibrate(callable $loop): int
 {
     for ($n = 1;; $n *= 2) {
-        $start = hrtime(true);
+        $start = cpu_ns();
         $loop($n);
-        if (hrtime(true) - $start >= MIN_SECONDS * 1e9) {
+        if (cpu_ns() - $start >= MIN_SECONDS * 1e9) {
             return $n;
         }
     }
 }
 
-/** Nanoseconds per call of each loop: the median of RUNS runs, the loops
+/** Processor time per call of each loop, in nanoseconds: the median of RUNS runs, the loops
  * taking turns so that a change of load on the machine falls on both. */
 function time_per_call(callable ...$loops): array
 {
@@ -52,9 +62,9 @@ function time_per_call(callable ...$loops): array
     $times = array_fill(0, count($loops), []);
     for ($r = 0; $r < RUNS; $r++) {
         foreach ($loops as $i => $loop) {
-            $start = hrtime(true);
+            $start = cpu_ns();
             $loop($counts[$i]);
-            $times[$i][] = (hrtime(true) - $start) / $counts[$i];
+            $times[$i][] = (cpu_ns() - $start) / $counts[$i];
         }
     }
     return array_map(function (array $t) {
