@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "tools/commands.h"
 #include "tools/io.h"
+#include "tools/key_file.h"
 
 namespace tovik::tool {
 namespace {
@@ -45,10 +47,10 @@ int WriteFailure(const char* command) {
   return kExitFailure;
 }
 
-int SealCompressed() {
+int SealCompressed(const Key& key) {
   const char* const command = "seal --compress";
   Deflater deflater(9);
-  TextSealer sealer;
+  TextSealer sealer(key);
   HeldOutput output(kOutputHold);
   std::string chunk, compressed, sealed;
   bool write_ok = true;
@@ -87,9 +89,9 @@ int SealCompressed() {
   return write_ok ? kExitOk : WriteFailure(command);
 }
 
-int OpenCompressed() {
+int OpenCompressed(const Key& key) {
   const char* const command = "open --compress";
-  TextOpener opener;
+  TextOpener opener(key);
   Inflater inflater;
   HeldOutput output(kOutputHold);
   std::string opened;
@@ -124,8 +126,8 @@ int OpenCompressed() {
   return kExitOk;
 }
 
-int Seal() {
-  TextSealer sealer;
+int Seal(const Key& key) {
+  TextSealer sealer(key);
   std::string chunk, sealed;
   bool write_ok = true;
   while (ReadInputChunk(chunk)) {
@@ -140,8 +142,8 @@ int Seal() {
   return write_ok ? kExitOk : WriteFailure("seal");
 }
 
-int Open() {
-  TextOpener opener;
+int Open(const Key& key) {
+  TextOpener opener(key);
   std::string opened;
   bool write_ok = true;
   // The last 8 bytes wait: the zero fill to trim lies in them.
@@ -161,29 +163,68 @@ int Open() {
   return write_ok ? kExitOk : WriteFailure("open");
 }
 
+// Options of one subcommand, owned by its callback, which reads them after
+// parsing.
+struct Options {
+  bool compress = false;
+  std::string key_file;
+  CLI::Option* key_file_option = nullptr;  // given even when its value is ""
+};
+
+// Run runs |plain| or |compressed| under the key the options name (the
+// built-in key when none), or fails with a usage error when the key file is
+// unusable.
+int Run(const char* command, const Options& options, int (*plain)(const Key&),
+        int (*compressed)(const Key&)) {
+  const std::string name =
+      std::string(command) + (options.compress ? " --compress" : "");
+  std::optional<Key> key;
+  if (options.key_file_option->count() != 0) {
+    std::string error;
+    key = ReadKeyFile(options.key_file, error);
+    if (!key) {
+      std::fprintf(stderr, "tovik %s: %s\n", name.c_str(), error.c_str());
+      return kExitUsage;
+    }
+  }
+  const Key& chosen = key ? *key : Key::Builtin();
+  return options.compress ? compressed(chosen) : plain(chosen);
+}
+
+void AddKeyFileOption(CLI::App* command, Options& options) {
+  options.key_file_option =
+      command
+          ->add_option(
+              "--key-file", options.key_file,
+              "Use the key held in FILE as 8 to 112 hex digits (4 to 56 "
+              "bytes) instead of the built-in key")
+          ->type_name("FILE");
+}
+
 }  // namespace
 
 void AddSealCommands(CLI::App& app, int& status) {
-  // The callbacks own their flags, which they read after parsing.
-  auto seal_compress = std::make_shared<bool>(false);
-  auto open_compress = std::make_shared<bool>(false);
+  auto seal_options = std::make_shared<Options>();
+  auto open_options = std::make_shared<Options>();
   CLI::App* seal = app.add_subcommand(
       "seal", "Seal standard input; print the sealed text and a line break");
-  seal->add_flag("--compress", *seal_compress,
+  seal->add_flag("--compress", seal_options->compress,
                  "Compress before sealing; fails for texts that do not "
                  "compress into less room (past the first 4 MiB of output, "
                  "after writing it)");
-  seal->callback([&status, seal_compress] {
-    status = *seal_compress ? SealCompressed() : Seal();
+  AddKeyFileOption(seal, *seal_options);
+  seal->callback([&status, seal_options] {
+    status = Run("seal", *seal_options, Seal, SealCompressed);
   });
   CLI::App* open = app.add_subcommand(
       "open",
       "Open a sealed text from standard input (one trailing line break "
       "ignored); write the bytes without the zero fill of the last block");
-  open->add_flag("--compress", *open_compress,
+  open->add_flag("--compress", open_options->compress,
                  "Open a text sealed with --compress; gives the text exactly");
-  open->callback([&status, open_compress] {
-    status = *open_compress ? OpenCompressed() : Open();
+  AddKeyFileOption(open, *open_options);
+  open->callback([&status, open_options] {
+    status = Run("open", *open_options, Open, OpenCompressed);
   });
 }
 
