@@ -49,7 +49,7 @@ constexpr auto kDigitPairs = [] {
 
 }  // namespace
 
-constinit const std::array<std::array<uint32_t, 256>, 4> Base64DecodeWords =
+constinit const std::array<std::array<uint32_t, 256>, 4> kBase64DecodeWords =
     [] {
       std::array<std::array<uint32_t, 256>, 4> words{};
       for (auto& column : words) column.fill(kBase64Stray);

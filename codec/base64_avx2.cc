@@ -81,6 +81,16 @@ TOVIK_TARGET_AVX2 inline __m256i JoinGroups(__m256i values) {
                                      _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
 }
 
+// Decodes 32 characters of plain digits to 24 bytes, storing 32.
+TOVIK_TARGET_AVX2 inline bool DecodeStep(const char* in, uint8_t* out) {
+  bool plain;
+  const __m256i values = FromDigits(
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), plain);
+  if (!plain) return false;
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), JoinGroups(values));
+  return true;
+}
+
 }  // namespace
 
 TOVIK_TARGET_AVX2 size_t Base64EncodeAvx2(const uint8_t* in, size_t n,
@@ -98,28 +108,13 @@ TOVIK_TARGET_AVX2 size_t Base64EncodeAvx2(const uint8_t* in, size_t n,
   return o + Base64EncodeWide(in + i, n - i, out + o);
 }
 
-TOVIK_TARGET_AVX2 size_t Base64DecodeAvx2(const char* in, size_t m,
-                                          uint8_t* out) {
-  uint8_t* const start = out;
-  size_t i = 0;
-  // A step reads 32 characters and stores 32 bytes, 24 of them meant; the
-  // bound keeps the 8 beyond inside the 3 * ceil(m / 4) bytes of |out|.
-  for (; m - i >= 44; i += 32) {
-    bool plain;
-    const __m256i values = FromDigits(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)), plain);
-    if (plain) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), JoinGroups(values));
-      out += 24;
-      continue;
-    }
-    for (size_t g = 0; g < 32; g += 4) {
-      if (Base64DecodeGroupFast(in + i + g, out))
-        return static_cast<size_t>(out - start);
-    }
-  }
-  out += Base64DecodeWide(in + i, m - i, out);
-  return static_cast<size_t>(out - start);
+// Flattened: the shared loop is not compiled for AVX2 itself, so the step it
+// calls would stay a call per 32 characters; inlined whole here, it runs as
+// AVX2 code with the step in line.
+[[gnu::flatten]] TOVIK_TARGET_AVX2 size_t Base64DecodeAvx2(const char* in,
+                                                           size_t m,
+                                                           uint8_t* out) {
+  return Base64DecodeInSteps<32, 32, DecodeStep>(in, m, out);
 }
 
 }  // namespace tovik::internal

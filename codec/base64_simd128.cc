@@ -80,6 +80,15 @@ inline v128_t JoinGroups(v128_t values) {
   return wasm_i8x16_swizzle(words, order);
 }
 
+// Decodes 16 characters of plain digits to 12 bytes, storing 16.
+inline bool DecodeStep(const char* in, uint8_t* out) {
+  bool plain;
+  const v128_t values = FromDigits(wasm_v128_load(in), plain);
+  if (!plain) return false;
+  wasm_v128_store(out, JoinGroups(values));
+  return true;
+}
+
 }  // namespace
 
 size_t Base64EncodeSimd128(const uint8_t* in, size_t n, char* out) {
@@ -91,25 +100,7 @@ size_t Base64EncodeSimd128(const uint8_t* in, size_t n, char* out) {
 }
 
 size_t Base64DecodeSimd128(const char* in, size_t m, uint8_t* out) {
-  uint8_t* const start = out;
-  size_t i = 0;
-  // A step reads 16 characters and stores 16 bytes, 12 of them meant; the
-  // bound keeps the 4 beyond inside the 3 * ceil(m / 4) bytes of |out|.
-  for (; m - i >= 24; i += 16) {
-    bool plain;
-    const v128_t values = FromDigits(wasm_v128_load(in + i), plain);
-    if (plain) {
-      wasm_v128_store(out, JoinGroups(values));
-      out += 12;
-      continue;
-    }
-    for (size_t g = 0; g < 16; g += 4) {
-      if (Base64DecodeGroupFast(in + i + g, out))
-        return static_cast<size_t>(out - start);
-    }
-  }
-  out += Base64DecodeWide(in + i, m - i, out);
-  return static_cast<size_t>(out - start);
+  return Base64DecodeInSteps<16, 16, DecodeStep>(in, m, out);
 }
 
 }  // namespace tovik::internal

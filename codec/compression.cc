@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 
 #include "codec/blowfish_internal.h"
 #include "codec/sealing_internal.h"
+#include "codec/zlib_internal.h"
 
 namespace tovik {
 namespace {
@@ -33,13 +33,8 @@ constexpr unsigned kGzipExtra = 4;
 constexpr unsigned kGzipName = 8;
 constexpr unsigned kGzipComment = 16;
 
-// zlib counts bytes in uInt; longer strings go to it in pieces of this size.
-constexpr size_t kMaxPiece = std::numeric_limits<uInt>::max();
-
-Bytef* AsBytes(const char* p) {
-  // zlib never writes through next_in; its type merely lacks the const.
-  return reinterpret_cast<Bytef*>(const_cast<char*>(p));
-}
+using internal::kMaxZlibPiece;
+using internal::ZlibInput;
 
 unsigned Byte(const std::string& s, size_t i) {
   return static_cast<unsigned char>(s[i]);
@@ -106,8 +101,8 @@ bool TrailerMatches(const std::string& in, size_t pos,
                     const std::string& data) {
   uLong crc = crc32(0, Z_NULL, 0);
   for (size_t done = 0; done < data.size();) {
-    const size_t piece = std::min(data.size() - done, kMaxPiece);
-    crc = crc32(crc, AsBytes(data.data() + done), static_cast<uInt>(piece));
+    const size_t piece = std::min(data.size() - done, kMaxZlibPiece);
+    crc = crc32(crc, ZlibInput(data.data() + done), static_cast<uInt>(piece));
     done += piece;
   }
   return ReadLittleEndian32(in, pos) == static_cast<uint32_t>(crc) &&
@@ -121,7 +116,7 @@ int CompressString(const std::string& in, std::string& out, int level) {
   // The stream may take no more room than the input: compression succeeds
   // only when it saves room (or breaks even). One zlib call used to take the
   // whole text, and the limit of 4 GiB stays.
-  if (in.size() > kMaxPiece) return kStatusCompressionFailed;
+  if (in.size() > kMaxZlibPiece) return kStatusCompressionFailed;
   Deflater deflater(level, in.size());
   if (deflater.Update(in, out) != kStatusOk ||
       deflater.Finish(out) != kStatusOk) {

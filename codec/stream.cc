@@ -6,10 +6,10 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <limits>
 
 #include "codec/blowfish_internal.h"
 #include "codec/sealing_internal.h"
+#include "codec/zlib_internal.h"
 
 namespace tovik {
 namespace {
@@ -22,18 +22,14 @@ constexpr size_t kSealedPiece = kPlainPiece / 3 * 4;
 // Room added to the output per zlib call.
 constexpr size_t kOutputStep = size_t{1} << 16;
 
-// Every stream set-up asks for the version the codec is built against. zlib
-// only compares the first character, so any 1.x library accepts it.
-constexpr char kZlibVersion[] = "1.2.3";
-constexpr size_t kMaxZlibPiece = std::numeric_limits<uInt>::max();
+using internal::kMaxZlibPiece;
 
 // Feed hands |stream| the next piece of |in| from |fed| once it has taken
 // the last one.
 void Feed(z_stream& stream, std::string_view in, size_t& fed) {
   if (stream.avail_in != 0 || fed == in.size()) return;
   const size_t piece = std::min(in.size() - fed, kMaxZlibPiece);
-  // zlib never writes through next_in; its type merely lacks the const.
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data() + fed));
+  stream.next_in = internal::ZlibInput(in.data() + fed);
   stream.avail_in = static_cast<uInt>(piece);
   fed += piece;
 }
@@ -107,8 +103,7 @@ struct Deflater::State {
 
 Deflater::Deflater(int level, uint64_t max_output)
     : state_(std::make_unique<State>()), max_output_(max_output) {
-  failed_ = deflateInit_(&state_->stream, level, kZlibVersion,
-                         static_cast<int>(sizeof(z_stream))) != Z_OK;
+  failed_ = deflateInit(&state_->stream, level) != Z_OK;
 }
 
 // deflateEnd is safe on a stream whose set-up failed.
@@ -154,8 +149,7 @@ struct Inflater::State {
 };
 
 Inflater::Inflater(int window_bits) : state_(std::make_unique<State>()) {
-  failed_ = inflateInit2_(&state_->stream, window_bits, kZlibVersion,
-                          static_cast<int>(sizeof(z_stream))) != Z_OK;
+  failed_ = inflateInit2(&state_->stream, window_bits) != Z_OK;
 }
 
 Inflater::~Inflater() { inflateEnd(&state_->stream); }

@@ -73,6 +73,8 @@ static tovik_key* read_key(const char* path) {
     usable = high >= 0 && low >= 0;
     if (usable) bytes[i / 2] = (unsigned char)(high << 4 | low);
   }
+  /* The key's digits and bytes are wiped once the key holds them. */
+  memset(text, 0, length);
   free(text);
   tovik_key* key = usable ? tovik_key_new(bytes, digits / 2) : NULL;
   memset(bytes, 0, sizeof bytes);

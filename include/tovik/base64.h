@@ -8,6 +8,9 @@
 
 namespace tovik {
 
+// The two tables keep the names callers already use, without the k prefix
+// of the codec's other constants.
+
 // Base64Alphabet holds the 64 digit characters in value order, then "=".
 extern const char Base64Alphabet[66];
 

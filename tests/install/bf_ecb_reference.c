@@ -10,7 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc != 2 || strlen(argv[1]) % 2 != 0 || strlen(argv[1]) > 112) {
     fprintf(stderr, "usage: bf_ecb_reference HEXKEY <in >out\n");
     return 2;
@@ -28,8 +28,8 @@ int main(int argc, char **argv) {
     fprintf(stderr, "bf_ecb_reference: no legacy provider\n");
     return 1;
   }
-  EVP_CIPHER *cipher = EVP_CIPHER_fetch(NULL, "BF-ECB", NULL);
-  EVP_CIPHER_CTX *context = EVP_CIPHER_CTX_new();
+  EVP_CIPHER* cipher = EVP_CIPHER_fetch(NULL, "BF-ECB", NULL);
+  EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
   /* The key length is set before the key, or the default 16 bytes apply. */
   if (cipher == NULL || context == NULL ||
       !EVP_EncryptInit_ex(context, cipher, NULL, NULL, NULL) ||
