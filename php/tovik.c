@@ -1,0 +1,234 @@
+/* tovik.c -- the tovik extension: sealing and opening from PHP, over the
+ * codec's C interface.
+ *
+ * Tovik\Key holds a keyed cipher made once by the library; the PHP object
+ * keeps nothing but the handle, so the key's bytes are in no property and no
+ * dump or cast of the object shows them. Every function takes an optional
+ * key and works under the built-in one without it. */
+#ifdef HAVE_CONFIG_H
+#include "config.h"
+#endif
+
+#include "php.h"
+#include "ext/standard/info.h"
+#include "zend_exceptions.h"
+
+#include <tovik/c.h>
+
+#include "php_tovik.h"
+#include "tovik_arginfo.h"
+
+/* The cipher's key range, in bytes; tovik_key_new refuses anything else. */
+#define TOVIK_KEY_MIN 4
+#define TOVIK_KEY_MAX 56
+
+typedef struct {
+	tovik_key *key; /* NULL until the constructor has run */
+	zend_object std;
+} tovik_key_object;
+
+static zend_class_entry *tovik_key_ce;
+static zend_object_handlers tovik_key_handlers;
+
+static inline tovik_key_object *tovik_key_from_obj(zend_object *obj)
+{
+	return (tovik_key_object *)((char *)obj - XtOffsetOf(tovik_key_object, std));
+}
+
+static zend_object *tovik_key_create(zend_class_entry *ce)
+{
+	tovik_key_object *intern = zend_object_alloc(sizeof(tovik_key_object), ce);
+
+	zend_object_std_init(&intern->std, ce);
+	object_properties_init(&intern->std, ce);
+	intern->std.handlers = &tovik_key_handlers;
+	intern->key = NULL;
+	return &intern->std;
+}
+
+static void tovik_key_free_obj(zend_object *obj)
+{
+	tovik_key_object *intern = tovik_key_from_obj(obj);
+
+	/* The library wipes the key schedule before it frees it. */
+	tovik_key_free(intern->key);
+	intern->key = NULL;
+	zend_object_std_dtor(obj);
+}
+
+ZEND_METHOD(Tovik_Key, __construct)
+{
+	zend_string *bytes;
+	tovik_key_object *intern = tovik_key_from_obj(Z_OBJ_P(ZEND_THIS));
+
+	ZEND_PARSE_PARAMETERS_START(1, 1)
+		Z_PARAM_STR(bytes)
+	ZEND_PARSE_PARAMETERS_END();
+
+	/* A key is immutable: a second call to the constructor would swap the
+	 * cipher under every holder of the object. */
+	if (intern->key) {
+		zend_throw_error(NULL, "Cannot modify an already constructed %s",
+		                 ZSTR_VAL(tovik_key_ce->name));
+		RETURN_THROWS();
+	}
+	if (ZSTR_LEN(bytes) < TOVIK_KEY_MIN || ZSTR_LEN(bytes) > TOVIK_KEY_MAX) {
+		zend_argument_value_error(1, "must be between %d and %d bytes long, %zu given",
+		                          TOVIK_KEY_MIN, TOVIK_KEY_MAX, ZSTR_LEN(bytes));
+		RETURN_THROWS();
+	}
+	intern->key = tovik_key_new(ZSTR_VAL(bytes), ZSTR_LEN(bytes));
+	if (!intern->key) {
+		zend_throw_error(NULL, "%s", tovik_strerror(TOVIK_ERROR_NO_MEMORY));
+		RETURN_THROWS();
+	}
+}
+
+/* tovik_arg_key gives the cipher for an optional Tovik\Key argument: the
+ * built-in one for null, else the object's. NULL, with an Error thrown, for
+ * an object whose constructor never completed: falling back to the built-in
+ * key there would seal under a key the caller did not ask for. */
+static const tovik_key *tovik_arg_key(zend_object *obj)
+{
+	tovik_key_object *intern;
+
+	if (!obj) {
+		return tovik_builtin_key();
+	}
+	intern = tovik_key_from_obj(obj);
+	if (!intern->key) {
+		zend_throw_error(NULL, "%s object is not initialized", ZSTR_VAL(tovik_key_ce->name));
+		return NULL;
+	}
+	return intern->key;
+}
+
+typedef int (*tovik_transform)(const tovik_key *key, const char *in, size_t length,
+                               char **out, size_t *out_length);
+
+/* The four functions share one shape: a string in, a string out, and one
+ * status that means "no result" (null) for the compressed pair. The
+ * library's buffer is copied once into the PHP string and freed. */
+static void tovik_run(INTERNAL_FUNCTION_PARAMETERS, tovik_transform transform, int null_status)
+{
+	zend_string *in;
+	zend_object *key_obj = NULL;
+	const tovik_key *key;
+	char *out = NULL;
+	size_t out_length = 0;
+	int status;
+
+	ZEND_PARSE_PARAMETERS_START(1, 2)
+		Z_PARAM_STR(in)
+		Z_PARAM_OPTIONAL
+		Z_PARAM_OBJ_OF_CLASS_OR_NULL(key_obj, tovik_key_ce)
+	ZEND_PARSE_PARAMETERS_END();
+
+	key = tovik_arg_key(key_obj);
+	if (!key) {
+		RETURN_THROWS();
+	}
+	status = transform(key, ZSTR_VAL(in), ZSTR_LEN(in), &out, &out_length);
+	if (status == TOVIK_OK) {
+		RETVAL_STRINGL(out, out_length);
+		tovik_free(out);
+		return;
+	}
+	if (null_status != TOVIK_OK && status == null_status) {
+		RETURN_NULL();
+	}
+	zend_throw_error(NULL, "%s", tovik_strerror(status));
+	RETURN_THROWS();
+}
+
+/* Adapters from the C interface's exact signatures to tovik_transform. */
+static int tovik_seal_any(const tovik_key *key, const char *in, size_t length, char **out,
+                          size_t *out_length)
+{
+	return tovik_seal(key, in, length, out, out_length);
+}
+
+static int tovik_open_any(const tovik_key *key, const char *in, size_t length, char **out,
+                          size_t *out_length)
+{
+	return tovik_open(key, in, length, (unsigned char **)out, out_length);
+}
+
+static int tovik_seal_compressed_any(const tovik_key *key, const char *in, size_t length,
+                                     char **out, size_t *out_length)
+{
+	return tovik_seal_compressed(key, in, length, out, out_length);
+}
+
+static int tovik_open_compressed_any(const tovik_key *key, const char *in, size_t length,
+                                     char **out, size_t *out_length)
+{
+	return tovik_open_compressed(key, in, length, (unsigned char **)out, out_length);
+}
+
+ZEND_FUNCTION(tovik_seal)
+{
+	tovik_run(INTERNAL_FUNCTION_PARAM_PASSTHRU, tovik_seal_any, TOVIK_OK);
+}
+
+ZEND_FUNCTION(tovik_open)
+{
+	tovik_run(INTERNAL_FUNCTION_PARAM_PASSTHRU, tovik_open_any, TOVIK_OK);
+}
+
+ZEND_FUNCTION(tovik_seal_compressed)
+{
+	tovik_run(INTERNAL_FUNCTION_PARAM_PASSTHRU, tovik_seal_compressed_any,
+	          TOVIK_ERROR_NOT_COMPRESSIBLE);
+}
+
+ZEND_FUNCTION(tovik_open_compressed)
+{
+	tovik_run(INTERNAL_FUNCTION_PARAM_PASSTHRU, tovik_open_compressed_any,
+	          TOVIK_ERROR_NOT_SEALED);
+}
+
+static PHP_MINIT_FUNCTION(tovik)
+{
+	register_tovik_symbols(module_number);
+
+	tovik_key_ce = register_class_Tovik_Key();
+	tovik_key_ce->create_object = tovik_key_create;
+
+	memcpy(&tovik_key_handlers, zend_get_std_object_handlers(), sizeof(zend_object_handlers));
+	tovik_key_handlers.offset = XtOffsetOf(tovik_key_object, std);
+	tovik_key_handlers.free_obj = tovik_key_free_obj;
+	/* The library has no way to copy a key, and a key never changes:
+	 * share the object instead of cloning it. */
+	tovik_key_handlers.clone_obj = NULL;
+	/* Two keys have no properties to compare, so == would find any two equal;
+	 * a key equals only itself. */
+	tovik_key_handlers.compare = zend_objects_not_comparable;
+	return SUCCESS;
+}
+
+static PHP_MINFO_FUNCTION(tovik)
+{
+	php_info_print_table_start();
+	php_info_print_table_header(2, "tovik support", "enabled");
+	php_info_print_table_row(2, "extension version", PHP_TOVIK_VERSION);
+	php_info_print_table_row(2, "library version", tovik_version());
+	php_info_print_table_end();
+}
+
+zend_module_entry tovik_module_entry = {
+	STANDARD_MODULE_HEADER,
+	"tovik",
+	ext_functions,
+	PHP_MINIT(tovik),
+	NULL,
+	NULL,
+	NULL,
+	PHP_MINFO(tovik),
+	PHP_TOVIK_VERSION,
+	STANDARD_MODULE_PROPERTIES,
+};
+
+#ifdef COMPILE_DL_TOVIK
+ZEND_GET_MODULE(tovik)
+#endif
