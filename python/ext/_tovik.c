@@ -108,9 +108,8 @@ static int key_get(PyObject *module, PyObject *obj, const char *func,
 typedef int (*OperationFunction)(const tovik_key *key, const char *in,
                                  size_t length, char **out, size_t *out_length);
 /* The caller-buffer form of an operation, and the room it needs. */
-typedef int (*IntoFunction)(const tovik_key *key, const char *in,
-                            size_t length, char *out, size_t capacity,
-                            size_t *out_length);
+typedef int (*IntoFunction)(const tovik_key *key, const char *in, size_t length,
+                            char *out, size_t capacity, size_t *out_length);
 typedef size_t (*RoomFunction)(size_t length);
 typedef struct {
   const char *name;
@@ -164,18 +163,36 @@ static int open_into(const tovik_key *key, const char *in, size_t length,
                          out_length);
 }
 
-static const Operation kSeal = {"seal",    "text",   "O|O:seal", run_seal, 1,
-                                TOVIK_OK,  seal_into, tovik_sealed_length};
-static const Operation kOpen = {"open",    "sealed",  "O|O:open", run_open, 0,
-                                TOVIK_OK,  open_into, tovik_opened_length_max};
+static const Operation kSeal = {.name = "seal",
+                                .arg = "text",
+                                .format = "O|O:seal",
+                                .run = run_seal,
+                                .returns_str = 1,
+                                .none_status = TOVIK_OK,
+                                .into = seal_into,
+                                .room = tovik_sealed_length};
+static const Operation kOpen = {.name = "open",
+                                .arg = "sealed",
+                                .format = "O|O:open",
+                                .run = run_open,
+                                .returns_str = 0,
+                                .none_status = TOVIK_OK,
+                                .into = open_into,
+                                .room = tovik_opened_length_max};
 static const Operation kSealCompressed = {
-    "seal_compressed",   "text", "O|O:seal_compressed",
-    run_seal_compressed, 1,      TOVIK_ERROR_NOT_COMPRESSIBLE,
-    NULL,                NULL};
+    .name = "seal_compressed",
+    .arg = "text",
+    .format = "O|O:seal_compressed",
+    .run = run_seal_compressed,
+    .returns_str = 1,
+    .none_status = TOVIK_ERROR_NOT_COMPRESSIBLE};
 static const Operation kOpenCompressed = {
-    "open_compressed",   "sealed", "O|O:open_compressed",
-    run_open_compressed, 0,        TOVIK_ERROR_NOT_SEALED,
-    NULL,                NULL};
+    .name = "open_compressed",
+    .arg = "sealed",
+    .format = "O|O:open_compressed",
+    .run = run_open_compressed,
+    .returns_str = 0,
+    .none_status = TOVIK_ERROR_NOT_SEALED};
 
 /* status_error raises the exception for a failed |status|: MemoryError, or
  * RuntimeError with the library's sentence. Returns NULL. */
@@ -194,9 +211,9 @@ static PyObject *call_into(const Operation *op, const tovik_key *key,
   const size_t room = op->room(length);
   if (room > (size_t)PY_SSIZE_T_MAX) return PyErr_NoMemory();
   /* Sealed texts are Base64, so the str is of the compact ASCII kind. */
-  PyObject *result =
-      op->returns_str ? PyUnicode_New((Py_ssize_t)room, 127)
-                      : PyBytes_FromStringAndSize(NULL, (Py_ssize_t)room);
+  PyObject *result = op->returns_str
+                         ? PyUnicode_New((Py_ssize_t)room, 127)
+                         : PyBytes_FromStringAndSize(NULL, (Py_ssize_t)room);
   if (result == NULL) return NULL;
   char *out = op->returns_str ? (char *)PyUnicode_1BYTE_DATA(result)
                               : PyBytes_AS_STRING(result);

@@ -95,10 +95,12 @@ static void Version(void) {
 }
 
 static void Sentences(void) {
-  static const int known[] = {
-      TOVIK_OK, TOVIK_ERROR_NO_MEMORY, TOVIK_ERROR_INVALID_ARGUMENT,
-      TOVIK_ERROR_NOT_COMPRESSIBLE, TOVIK_ERROR_NOT_SEALED,
-      TOVIK_ERROR_BUFFER_TOO_SMALL};
+  static const int known[] = {TOVIK_OK,
+                              TOVIK_ERROR_NO_MEMORY,
+                              TOVIK_ERROR_INVALID_ARGUMENT,
+                              TOVIK_ERROR_NOT_COMPRESSIBLE,
+                              TOVIK_ERROR_NOT_SEALED,
+                              TOVIK_ERROR_BUFFER_TOO_SMALL};
   static const int unknown[] = {1, -6, -1000, INT_MIN, INT_MAX};
   size_t i, j;
   current_case = "tovik_strerror";
@@ -312,8 +314,7 @@ static void IntoForms(void) {
     CHECK(need + GUARD <= sizeof buffer);
 
     memset(buffer, JUNK, sizeof buffer);
-    CHECK(tovik_seal_into(key, text, n, (char*)buffer, need, &got) ==
-          TOVIK_OK);
+    CHECK(tovik_seal_into(key, text, n, (char*)buffer, need, &got) == TOVIK_OK);
     CHECK(got == need && Same(&sealed, buffer, got));
     CHECK(Untouched(buffer + need, GUARD));
     if (need > 0) {
@@ -337,8 +338,7 @@ static void IntoForms(void) {
             TOVIK_OK);
       CHECK(Same(&opened, buffer, got));
       CHECK(Untouched(buffer + room, GUARD));
-      if (m == sealed.length)
-        CHECK(got == (i % 3 == 0 ? n - (n > 0) : n));
+      if (m == sealed.length) CHECK(got == (i % 3 == 0 ? n - (n > 0) : n));
       if (room > 0) {
         memset(buffer, JUNK, sizeof buffer);
         got = 0;
@@ -362,25 +362,31 @@ static void IntoArguments(void) {
   current_case = "into arguments";
   got = 7;
   CHECK(tovik_seal_into(NULL, NULL, 5, out, sizeof out, &got) ==
-        TOVIK_ERROR_INVALID_ARGUMENT && got == 0);
+            TOVIK_ERROR_INVALID_ARGUMENT &&
+        got == 0);
   got = 7;
-  CHECK(tovik_open_into(NULL, NULL, 5, (unsigned char*)out, sizeof out,
-                        &got) == TOVIK_ERROR_INVALID_ARGUMENT && got == 0);
+  CHECK(tovik_open_into(NULL, NULL, 5, (unsigned char*)out, sizeof out, &got) ==
+            TOVIK_ERROR_INVALID_ARGUMENT &&
+        got == 0);
   got = 7;
   CHECK(tovik_seal_into(NULL, "ab", 2, NULL, 12, &got) ==
-        TOVIK_ERROR_INVALID_ARGUMENT && got == 0);
+            TOVIK_ERROR_INVALID_ARGUMENT &&
+        got == 0);
   got = 7;
   CHECK(tovik_open_into(NULL, "abcd", 4, NULL, 8, &got) ==
-        TOVIK_ERROR_INVALID_ARGUMENT && got == 0);
+            TOVIK_ERROR_INVALID_ARGUMENT &&
+        got == 0);
   CHECK(tovik_seal_into(NULL, "ab", 2, out, sizeof out, NULL) ==
         TOVIK_ERROR_INVALID_ARGUMENT);
   CHECK(tovik_open_into(NULL, "abcd", 4, (unsigned char*)out, sizeof out,
                         NULL) == TOVIK_ERROR_INVALID_ARGUMENT);
   /* A NULL buffer without capacity asks for the room a result needs. */
   CHECK(tovik_seal_into(NULL, "ab", 2, NULL, 0, &got) ==
-        TOVIK_ERROR_BUFFER_TOO_SMALL && got == 12);
+            TOVIK_ERROR_BUFFER_TOO_SMALL &&
+        got == 12);
   CHECK(tovik_open_into(NULL, "abcd", 4, NULL, 0, &got) ==
-        TOVIK_ERROR_BUFFER_TOO_SMALL && got == 8);
+            TOVIK_ERROR_BUFFER_TOO_SMALL &&
+        got == 8);
   /* The empty text needs no room at all. */
   got = 7;
   CHECK(tovik_seal_into(NULL, NULL, 0, NULL, 0, &got) == TOVIK_OK && got == 0);
@@ -394,7 +400,8 @@ static void IntoArguments(void) {
   CHECK(tovik_opened_length_max(SIZE_MAX) % 8 == 0);
   got = 7;
   CHECK(tovik_seal_into(NULL, "x", SIZE_MAX / 4 * 3, out, sizeof out, &got) ==
-        TOVIK_ERROR_NO_MEMORY && got == 0);
+            TOVIK_ERROR_NO_MEMORY &&
+        got == 0);
 }
 
 int main(void) {
