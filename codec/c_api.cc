@@ -1,6 +1,8 @@
 // c_api.cc -- the C interface over the value-returning layer: keys wrapped
-// in an opaque struct, results copied into memory from malloc, every
-// exception turned into a status at this boundary.
+// in an opaque struct, every exception turned into a status at this
+// boundary. Sealing and opening write their results once, straight into the
+// caller's buffer or into memory from malloc; the compressed pair copies the
+// value-returning layer's result into memory from malloc.
 
 #include <tovik/c.h>
 #include <tovik/key.h>
@@ -12,6 +14,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "codec/blowfish_internal.h"
+#include "codec/sealing_internal.h"
 
 struct tovik_key {
   tovik::Key key;
@@ -62,6 +67,17 @@ int Run(const void* in, size_t length, Out** out, size_t* out_length,
   }
 }
 
+// IntoArguments checks the arguments the caller-buffer forms share and
+// clears *out_length; TOVIK_OK when they are usable.
+int IntoArguments(const void* in, size_t length, const void* out,
+                  size_t capacity, size_t* out_length) {
+  if (out_length != nullptr) *out_length = 0;
+  if (out_length == nullptr || (in == nullptr && length != 0) ||
+      (out == nullptr && capacity != 0))
+    return TOVIK_ERROR_INVALID_ARGUMENT;
+  return TOVIK_OK;
+}
+
 // The built-in key as a tovik_key, never destroyed: threads still running at
 // exit may go on using it.
 const tovik_key* BuiltinKey() {
@@ -95,20 +111,96 @@ void tovik_key_free(tovik_key* key) {
 
 const tovik_key* tovik_builtin_key(void) { return BuiltinKey(); }
 
+size_t tovik_sealed_length(size_t length) {
+  return length > tovik::internal::kMaxSealable
+             ? SIZE_MAX
+             : tovik::internal::SealedLength(length);
+}
+
+size_t tovik_opened_length_max(size_t sealed_length) {
+  return tovik::internal::OpenedRoom(sealed_length);
+}
+
+int tovik_seal_into(const tovik_key* key, const void* text, size_t length,
+                    char* out, size_t capacity, size_t* out_length) {
+  if (int status = IntoArguments(text, length, out, capacity, out_length);
+      status != TOVIK_OK)
+    return status;
+  // No buffer holds the sealed form of a longer text.
+  if (length > tovik::internal::kMaxSealable) return TOVIK_ERROR_NO_MEMORY;
+  const size_t sealed = tovik::internal::SealedLength(length);
+  if (capacity < sealed) {
+    *out_length = sealed;
+    return TOVIK_ERROR_BUFFER_TOO_SMALL;
+  }
+  tovik::internal::SealInto(
+      tovik::internal::KeyAccess::Context(KeyOf(key)),
+      std::string_view(static_cast<const char*>(text), length), out);
+  *out_length = sealed;
+  return TOVIK_OK;
+}
+
+int tovik_open_into(const tovik_key* key, const char* sealed, size_t length,
+                    unsigned char* out, size_t capacity, size_t* out_length) {
+  if (int status = IntoArguments(sealed, length, out, capacity, out_length);
+      status != TOVIK_OK)
+    return status;
+  const size_t room = tovik::internal::OpenedRoom(length);
+  if (capacity < room) {
+    *out_length = room;
+    return TOVIK_ERROR_BUFFER_TOO_SMALL;
+  }
+  const size_t n =
+      tovik::internal::OpenInto(tovik::internal::KeyAccess::Context(KeyOf(key)),
+                                std::string_view(sealed, length), out);
+  *out_length = tovik::internal::WithoutZeroFill(out, n);
+  return TOVIK_OK;
+}
+
 int tovik_seal(const tovik_key* key, const void* text, size_t length,
                char** out, size_t* out_length) {
-  return Run(text, length, out, out_length, TOVIK_OK,
-             [key](std::string_view in) -> std::optional<std::string> {
-               return tovik::Seal(in, KeyOf(key));
-             });
+  if (out != nullptr) *out = nullptr;
+  if (out_length != nullptr) *out_length = 0;
+  if (out == nullptr || out_length == nullptr ||
+      (text == nullptr && length != 0))
+    return TOVIK_ERROR_INVALID_ARGUMENT;
+  const size_t size = tovik_sealed_length(length);
+  // Sized exactly, with a zero byte after the sealed text.
+  char* buffer =
+      size != SIZE_MAX ? static_cast<char*>(std::malloc(size + 1)) : nullptr;
+  if (buffer == nullptr) return TOVIK_ERROR_NO_MEMORY;
+  const int status =
+      tovik_seal_into(key, text, length, buffer, size, out_length);
+  if (status != TOVIK_OK) {
+    std::free(buffer);
+    return status;
+  }
+  buffer[size] = '\0';
+  *out = buffer;
+  return TOVIK_OK;
 }
 
 int tovik_open(const tovik_key* key, const char* sealed, size_t length,
                unsigned char** out, size_t* out_length) {
-  return Run(sealed, length, out, out_length, TOVIK_OK,
-             [key](std::string_view in) -> std::optional<std::string> {
-               return tovik::Open(in, KeyOf(key));
-             });
+  if (out != nullptr) *out = nullptr;
+  if (out_length != nullptr) *out_length = 0;
+  if (out == nullptr || out_length == nullptr ||
+      (sealed == nullptr && length != 0))
+    return TOVIK_ERROR_INVALID_ARGUMENT;
+  // Room for the opened bytes and the zero fill; the fill is trimmed by
+  // length alone, and a zero byte follows what is left.
+  const size_t room = tovik_opened_length_max(length);
+  auto* buffer = static_cast<unsigned char*>(std::malloc(room + 1));
+  if (buffer == nullptr) return TOVIK_ERROR_NO_MEMORY;
+  const int status =
+      tovik_open_into(key, sealed, length, buffer, room, out_length);
+  if (status != TOVIK_OK) {
+    std::free(buffer);
+    return status;
+  }
+  buffer[*out_length] = 0;
+  *out = buffer;
+  return TOVIK_OK;
 }
 
 int tovik_seal_compressed(const tovik_key* key, const void* text, size_t length,
@@ -142,6 +234,9 @@ const char* tovik_strerror(int status) {
     case TOVIK_ERROR_NOT_COMPRESSIBLE:
       return "The text does not compress into less room than it takes; seal "
              "it without compression.";
+    case TOVIK_ERROR_BUFFER_TOO_SMALL:
+      return "The output buffer is too small; the length written beside it "
+             "says how many bytes it needs.";
     case TOVIK_ERROR_NOT_SEALED:
       return "The text does not open to a complete compressed stream: it is "
              "damaged, sealed under another key, or sealed without "

@@ -36,13 +36,8 @@ char* Grow(std::string& out, size_t add) {
 
 }  // namespace
 
-void SealAppend(const BlowfishContext& context, std::string_view in,
-                std::string& out) {
+void SealInto(const BlowfishContext& context, std::string_view in, char* out) {
   const size_t n = in.size();
-  // Below this bound the sealed length below does not wrap.
-  if (n > SIZE_MAX / 4 * 3 - 8) throw std::length_error("tovik: text too long");
-  const size_t rounded = (n + 7) & ~size_t{7};
-  char* sealed = Grow(out, (rounded + 2) / 3 * 4);
   alignas(8) uint8_t piece[kSealPiece];
   for (size_t done = 0; done < n;) {
     const size_t take = std::min(kSealPiece, n - done);
@@ -50,20 +45,39 @@ void SealAppend(const BlowfishContext& context, std::string_view in,
     // Only the last piece may be short; its zero fill fits behind it.
     const size_t length =
         BlowfishCryptBytes(context, piece, take, kBlowfishEncipher);
-    sealed += Base64EncodeInto(piece, length, sealed);
+    out += Base64EncodeInto(piece, length, out);
     done += take;
   }
+}
+
+size_t OpenInto(const BlowfishContext& context, std::string_view in,
+                uint8_t* out) {
+  // Decoded straight into |out|, then deciphered where it lies.
+  const size_t n = Base64DecodeInto(in.data(), in.size(), out);
+  BlowfishCryptBytes(context, out, n, kBlowfishDecipher);
+  return n;
+}
+
+size_t WithoutZeroFill(const void* opened, size_t n) {
+  // The fill is 0 to 7 bytes: the first byte of the last block is always data.
+  const auto* bytes = static_cast<const uint8_t*>(opened);
+  const size_t floor = n > 7 ? n - 7 : 0;
+  while (n > floor && bytes[n - 1] == 0) --n;
+  return n;
+}
+
+void SealAppend(const BlowfishContext& context, std::string_view in,
+                std::string& out) {
+  if (in.size() > kMaxSealable) throw std::length_error("tovik: text too long");
+  SealInto(context, in, Grow(out, SealedLength(in.size())));
 }
 
 size_t OpenAppend(const BlowfishContext& context, std::string_view in,
                   std::string& out) {
   const size_t start = out.size();
-  // Decoded straight into |out|, with room for the zero fill of the last
-  // block, then deciphered where it lies.
-  const size_t room = ((in.size() / 4 + 1) * 3 + 7) & ~size_t{7};
-  auto* opened = reinterpret_cast<uint8_t*>(Grow(out, room));
-  const size_t n = Base64DecodeInto(in.data(), in.size(), opened);
-  out.resize(start + BlowfishCryptBytes(context, opened, n, kBlowfishDecipher));
+  auto* opened = reinterpret_cast<uint8_t*>(Grow(out, OpenedRoom(in.size())));
+  const size_t n = OpenInto(context, in, opened);
+  out.resize(start + ((n + 7) & ~size_t{7}));
   return n;
 }
 
@@ -91,11 +105,7 @@ int DecryptTextAppend(std::string_view in, std::string& out) {
 }
 
 void TrimZeroFill(std::string& opened) {
-  // The fill is 0 to 7 bytes: the first byte of the last block is always data.
-  size_t end = opened.size();
-  const size_t floor = end > 7 ? end - 7 : 0;
-  while (end > floor && opened[end - 1] == '\0') --end;
-  opened.resize(end);
+  opened.resize(internal::WithoutZeroFill(opened.data(), opened.size()));
 }
 
 }  // namespace tovik

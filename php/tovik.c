@@ -103,12 +103,60 @@ static const tovik_key *tovik_arg_key(zend_object *obj)
 	return intern->key;
 }
 
+/* tovik_run_into seals (|seal| non-zero) or opens |in| straight into a PHP
+ * string made to the room the result needs: the result is written once, and
+ * an opened text's string is cut to its length afterwards. */
+static void tovik_run_into(INTERNAL_FUNCTION_PARAMETERS, int seal)
+{
+	zend_string *in;
+	zend_string *result;
+	zend_object *key_obj = NULL;
+	const tovik_key *key;
+	size_t room;
+	size_t out_length = 0;
+	int status;
+
+	ZEND_PARSE_PARAMETERS_START(1, 2)
+		Z_PARAM_STR(in)
+		Z_PARAM_OPTIONAL
+		Z_PARAM_OBJ_OF_CLASS_OR_NULL(key_obj, tovik_key_ce)
+	ZEND_PARSE_PARAMETERS_END();
+
+	key = tovik_arg_key(key_obj);
+	if (!key) {
+		RETURN_THROWS();
+	}
+	if (ZSTR_LEN(in) == 0) {
+		RETURN_EMPTY_STRING();
+	}
+	room = seal ? tovik_sealed_length(ZSTR_LEN(in)) : tovik_opened_length_max(ZSTR_LEN(in));
+	/* zend_string_alloc bails out of the request when memory is short. */
+	if (room >= ZSTR_MAX_LEN) {
+		zend_throw_error(NULL, "%s", tovik_strerror(TOVIK_ERROR_NO_MEMORY));
+		RETURN_THROWS();
+	}
+	result = zend_string_alloc(room, 0);
+	status = seal ? tovik_seal_into(key, ZSTR_VAL(in), ZSTR_LEN(in), ZSTR_VAL(result), room,
+	                                &out_length)
+	              : tovik_open_into(key, ZSTR_VAL(in), ZSTR_LEN(in),
+	                                (unsigned char *)ZSTR_VAL(result), room, &out_length);
+	if (status != TOVIK_OK) {
+		zend_string_efree(result);
+		zend_throw_error(NULL, "%s", tovik_strerror(status));
+		RETURN_THROWS();
+	}
+	/* Shorter by the zero fill at most: the block keeps its size. */
+	ZSTR_LEN(result) = out_length;
+	ZSTR_VAL(result)[out_length] = '\0';
+	RETURN_NEW_STR(result);
+}
+
 typedef int (*tovik_transform)(const tovik_key *key, const char *in, size_t length,
                                char **out, size_t *out_length);
 
-/* The four functions share one shape: a string in, a string out, and one
- * status that means "no result" (null) for the compressed pair. The
- * library's buffer is copied once into the PHP string and freed. */
+/* The compressed pair: a string in, a string out, and one status that means
+ * "no result" (null). The library's buffer is copied once into the PHP
+ * string and freed. */
 static void tovik_run(INTERNAL_FUNCTION_PARAMETERS, tovik_transform transform, int null_status)
 {
 	zend_string *in;
@@ -142,18 +190,6 @@ static void tovik_run(INTERNAL_FUNCTION_PARAMETERS, tovik_transform transform, i
 }
 
 /* Adapters from the C interface's exact signatures to tovik_transform. */
-static int tovik_seal_any(const tovik_key *key, const char *in, size_t length, char **out,
-                          size_t *out_length)
-{
-	return tovik_seal(key, in, length, out, out_length);
-}
-
-static int tovik_open_any(const tovik_key *key, const char *in, size_t length, char **out,
-                          size_t *out_length)
-{
-	return tovik_open(key, in, length, (unsigned char **)out, out_length);
-}
-
 static int tovik_seal_compressed_any(const tovik_key *key, const char *in, size_t length,
                                      char **out, size_t *out_length)
 {
@@ -168,12 +204,12 @@ static int tovik_open_compressed_any(const tovik_key *key, const char *in, size_
 
 ZEND_FUNCTION(tovik_seal)
 {
-	tovik_run(INTERNAL_FUNCTION_PARAM_PASSTHRU, tovik_seal_any, TOVIK_OK);
+	tovik_run_into(INTERNAL_FUNCTION_PARAM_PASSTHRU, 1);
 }
 
 ZEND_FUNCTION(tovik_open)
 {
-	tovik_run(INTERNAL_FUNCTION_PARAM_PASSTHRU, tovik_open_any, TOVIK_OK);
+	tovik_run_into(INTERNAL_FUNCTION_PARAM_PASSTHRU, 0);
 }
 
 ZEND_FUNCTION(tovik_seal_compressed)

@@ -6,10 +6,9 @@ the extension together with the C++ runtime, so an installed package needs
 nothing but the C library and zlib, which every Linux system that runs Python
 has. The extension itself is plain C over <tovik/c.h>.
 
-Built by Python 3.11 or later, the extension keeps to the stable ABI of 3.11
-and the wheel is tagged cp311-abi3: one wheel for every later Python. Older
-Pythons (3.9, 3.10) and free-threaded ones build a wheel for their own version
-from the same source.
+The extension makes its results to size and has the codec fill them without
+the GIL, which takes the full C API (PyUnicode_New): a wheel is built for one
+Python version, as cpXY-cpXY.
 """
 
 import os
@@ -17,7 +16,6 @@ import re
 import shutil
 import subprocess
 import sys
-import sysconfig
 from pathlib import Path
 
 import setuptools
@@ -33,9 +31,6 @@ if tuple(int(p) for p in setuptools.__version__.split(".")[:2]) < (61, 0):
 
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent
-# The oldest Python whose stable ABI has everything the extension calls:
-# PyObject_GetBuffer and PyBuffer_Release joined it in 3.11.
-LIMITED_API = (3, 11)
 
 
 def repository_version():
@@ -94,22 +89,18 @@ class BuildWithCodec(build_ext):
         subprocess.run(configure, check=True, stdout=subprocess.DEVNULL)
         subprocess.run(["cmake", "--build", str(build_dir), "--target",
                         "tovik_codec", "--parallel", str(jobs)], check=True)
-        library = lib_dir / "libtovik_codec.a"
+        # The codec target's archive is named as installed: libtovik.a.
+        library = lib_dir / "libtovik.a"
         if not library.is_file():
             sys.exit(f"tovik: the codec build made no {library}")
         return library
 
 
-# Free-threaded Pythons have no stable ABI; they build for their own version.
-limited = (sys.version_info >= LIMITED_API
-           and not sysconfig.get_config_var("Py_GIL_DISABLED"))
 extension = Extension(
     "tovik._tovik",
     sources=["ext/_tovik.c"],
     depends=[str(ROOT / "include" / "tovik" / "c.h")],
     include_dirs=[str(ROOT / "include")],
-    define_macros=[("Py_LIMITED_API", "0x030B0000")] if limited else [],
-    py_limited_api=limited,
     libraries=["z"],
     extra_compile_args=["-Wextra", "-Wno-missing-field-initializers"],
     extra_link_args=[
@@ -133,5 +124,4 @@ setup(
     zip_safe=False,
     ext_modules=[extension],
     cmdclass={"build_ext": BuildWithCodec},
-    options={"bdist_wheel": {"py_limited_api": "cp311"}} if limited else {},
 )

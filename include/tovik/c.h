@@ -2,7 +2,8 @@
  * reaches native code through a foreign-function interface.
  *
  * Plain C99. No C++ type or exception crosses it: every failure is a negative
- * status. Output is allocated by the library and freed with tovik_free. Every
+ * status. Output is allocated by the library and freed with tovik_free, or
+ * written into the caller's buffer by the _into forms. Every
  * function may be called from any number of threads at once; a tovik_key may
  * be shared by all of them once made. */
 #ifndef TOVIK_C_H_
@@ -35,6 +36,9 @@ extern "C" {
 /* tovik_open_compressed: the text does not open to a complete compressed
  * stream (damaged, under another key, or sealed by tovik_seal). */
 #define TOVIK_ERROR_NOT_SEALED (-4)
+/* tovik_seal_into, tovik_open_into: the output buffer is smaller than the
+ * result needs; the length they set says how large it must be. */
+#define TOVIK_ERROR_BUFFER_TOO_SMALL (-5)
 
 /* tovik_key is a keyed cipher: made once from the raw key bytes, then used by
  * any number of calls and threads. Opaque. */
@@ -81,6 +85,43 @@ TOVIK_C_API int tovik_seal_compressed(const tovik_key *key, const void *text,
 TOVIK_C_API int tovik_open_compressed(const tovik_key *key, const char *sealed,
                                       size_t length, unsigned char **out,
                                       size_t *out_length);
+
+/* The caller-buffer forms of tovik_seal and tovik_open, for a caller that
+ * keeps its results in memory of its own (a language's string object, a
+ * reused buffer): the result is written once, where the caller wants it, and
+ * no zero byte follows it. */
+
+/* tovik_sealed_length returns the exact length of the sealed form of a text
+ * of |length| bytes, or SIZE_MAX for a text too long to have one in memory. */
+TOVIK_C_API size_t tovik_sealed_length(size_t length);
+
+/* tovik_seal_into seals |length| bytes at |text| as tovik_seal does into the
+ * |capacity| bytes at |out|, and sets *out_length to the sealed length. When
+ * |capacity| is below tovik_sealed_length(length) it writes nothing, sets
+ * *out_length to that length and returns TOVIK_ERROR_BUFFER_TOO_SMALL. NULL
+ * |out| with a zero |capacity| is fine; NULL |out| with a capacity, or a NULL
+ * |out_length|, is TOVIK_ERROR_INVALID_ARGUMENT. On any other failure
+ * *out_length is 0. |text| and |out| must not overlap. */
+TOVIK_C_API int tovik_seal_into(const tovik_key *key, const void *text,
+                                size_t length, char *out, size_t capacity,
+                                size_t *out_length);
+
+/* tovik_opened_length_max returns the room tovik_open_into needs to open a
+ * sealed text of |sealed_length| characters: the longest text it can open
+ * to, with its last block's zero fill. The opened length is usually a few
+ * bytes less. */
+TOVIK_C_API size_t tovik_opened_length_max(size_t sealed_length);
+
+/* tovik_open_into opens |length| characters at |sealed| as tovik_open does
+ * into the |capacity| bytes at |out|, and sets *out_length to the opened
+ * length, without the zero fill (the bytes after it are left as the opening
+ * wrote them). A |capacity| below tovik_opened_length_max(length), even when
+ * the opened text would have fit, writes nothing, sets *out_length to that
+ * bound and returns TOVIK_ERROR_BUFFER_TOO_SMALL. Arguments as for
+ * tovik_seal_into. */
+TOVIK_C_API int tovik_open_into(const tovik_key *key, const char *sealed,
+                                size_t length, unsigned char *out,
+                                size_t capacity, size_t *out_length);
 
 /* tovik_free frees what the functions above put in *out. NULL is fine. */
 TOVIK_C_API void tovik_free(void *p);

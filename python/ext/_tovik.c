@@ -5,7 +5,14 @@
  * other argument through the buffer protocol, so bytes, bytearray, memoryview
  * and array objects are never copied on the way in. Long inputs are worked on
  * with the GIL released; the buffer stays exported meanwhile, so a bytearray
- * cannot be resized under the codec. */
+ * cannot be resized under the codec.
+ *
+ * seal and open write their results once, straight into the str or bytes
+ * object returned: the object is made to size under the GIL, which touches
+ * only its first and last pages, and the codec fills it without the GIL, so
+ * the page faults of a long result are taken outside it too. Making a str of
+ * a given size takes the full C API (PyUnicode_New), so the module is built
+ * for one Python version at a time. */
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 #include <tovik/c.h>
@@ -35,8 +42,6 @@ static ModuleState *module_state(PyObject *module) {
  * which wants |wanted|. */
 static void type_error(const char *func, const char *arg, const char *wanted,
                        PyObject *obj) {
-  /* The type's name through its attribute: the stable ABI hides the type's
-   * fields. */
   PyObject *name =
       PyObject_GetAttrString((PyObject *)Py_TYPE(obj), "__qualname__");
   if (name == NULL) return;
@@ -102,6 +107,10 @@ static int key_get(PyObject *module, PyObject *obj, const char *func,
  * shape, with what its result becomes in Python. */
 typedef int (*OperationFunction)(const tovik_key *key, const char *in,
                                  size_t length, char **out, size_t *out_length);
+/* The caller-buffer form of an operation, and the room it needs. */
+typedef int (*IntoFunction)(const tovik_key *key, const char *in, size_t length,
+                            char *out, size_t capacity, size_t *out_length);
+typedef size_t (*RoomFunction)(size_t length);
 typedef struct {
   const char *name;
   const char *arg;
@@ -112,6 +121,9 @@ typedef struct {
   int returns_str;
   /* The status that Python sees as None, or TOVIK_OK for none. */
   int none_status;
+  /* For seal and open, the caller-buffer form, with the room it needs. */
+  IntoFunction into;
+  RoomFunction room;
 } Operation;
 
 static int run_seal(const tovik_key *key, const char *in, size_t length,
@@ -140,16 +152,93 @@ static int run_open_compressed(const tovik_key *key, const char *in,
   return status;
 }
 
-static const Operation kSeal = {"seal",   "text", "O|O:seal",
-                                run_seal, 1,      TOVIK_OK};
-static const Operation kOpen = {"open",   "sealed", "O|O:open",
-                                run_open, 0,        TOVIK_OK};
+static int seal_into(const tovik_key *key, const char *in, size_t length,
+                     char *out, size_t capacity, size_t *out_length) {
+  return tovik_seal_into(key, in, length, out, capacity, out_length);
+}
+
+static int open_into(const tovik_key *key, const char *in, size_t length,
+                     char *out, size_t capacity, size_t *out_length) {
+  return tovik_open_into(key, in, length, (unsigned char *)out, capacity,
+                         out_length);
+}
+
+static const Operation kSeal = {.name = "seal",
+                                .arg = "text",
+                                .format = "O|O:seal",
+                                .run = run_seal,
+                                .returns_str = 1,
+                                .none_status = TOVIK_OK,
+                                .into = seal_into,
+                                .room = tovik_sealed_length};
+static const Operation kOpen = {.name = "open",
+                                .arg = "sealed",
+                                .format = "O|O:open",
+                                .run = run_open,
+                                .returns_str = 0,
+                                .none_status = TOVIK_OK,
+                                .into = open_into,
+                                .room = tovik_opened_length_max};
 static const Operation kSealCompressed = {
-    "seal_compressed",   "text", "O|O:seal_compressed",
-    run_seal_compressed, 1,      TOVIK_ERROR_NOT_COMPRESSIBLE};
+    .name = "seal_compressed",
+    .arg = "text",
+    .format = "O|O:seal_compressed",
+    .run = run_seal_compressed,
+    .returns_str = 1,
+    .none_status = TOVIK_ERROR_NOT_COMPRESSIBLE};
 static const Operation kOpenCompressed = {
-    "open_compressed",   "sealed", "O|O:open_compressed",
-    run_open_compressed, 0,        TOVIK_ERROR_NOT_SEALED};
+    .name = "open_compressed",
+    .arg = "sealed",
+    .format = "O|O:open_compressed",
+    .run = run_open_compressed,
+    .returns_str = 0,
+    .none_status = TOVIK_ERROR_NOT_SEALED};
+
+/* status_error raises the exception for a failed |status|: MemoryError, or
+ * RuntimeError with the library's sentence. Returns NULL. */
+static PyObject *status_error(int status) {
+  if (status == TOVIK_ERROR_NO_MEMORY) return PyErr_NoMemory();
+  PyErr_SetString(PyExc_RuntimeError, tovik_strerror(status));
+  return NULL;
+}
+
+/* call_into runs |op|'s caller-buffer form on |in| into a result object of
+ * the room it needs (a str of ASCII characters, or bytes cut to the opened
+ * length afterwards). */
+static PyObject *call_into(const Operation *op, const tovik_key *key,
+                           const Input *in) {
+  const size_t length = (size_t)in->length;
+  const size_t room = op->room(length);
+  if (room > (size_t)PY_SSIZE_T_MAX) return PyErr_NoMemory();
+  /* Sealed texts are Base64, so the str is of the compact ASCII kind. */
+  PyObject *result = op->returns_str
+                         ? PyUnicode_New((Py_ssize_t)room, 127)
+                         : PyBytes_FromStringAndSize(NULL, (Py_ssize_t)room);
+  if (result == NULL) return NULL;
+  char *out = op->returns_str ? (char *)PyUnicode_1BYTE_DATA(result)
+                              : PyBytes_AS_STRING(result);
+  size_t out_length = 0;
+  int status;
+  if (in->length >= TOVIK_RELEASE_GIL_FROM) {
+    /* No other thread can see |result| yet, and the key stays alive
+     * meanwhile: the caller's arguments hold it. */
+    Py_BEGIN_ALLOW_THREADS
+    status = op->into(key, in->data, length, out, room, &out_length);
+    Py_END_ALLOW_THREADS
+  } else {
+    status = op->into(key, in->data, length, out, room, &out_length);
+  }
+  if (status != TOVIK_OK) {
+    Py_DECREF(result);
+    return status_error(status);
+  }
+  /* A sealed text fills its room exactly; an opened one is cut to its
+   * length, which writes the zero byte after it. */
+  if (out_length != room &&
+      _PyBytes_Resize(&result, (Py_ssize_t)out_length) < 0)
+    return NULL;
+  return result;
+}
 
 /* call parses (input, key=None) for |op|, runs it and turns its output into
  * the Python result. */
@@ -165,6 +254,11 @@ static PyObject *call(const Operation *op, PyObject *module, PyObject *args,
   if (key_get(module, key_obj, op->name, &key) < 0) return NULL;
   Input in;
   if (input_get(input_obj, op->name, op->arg, &in) < 0) return NULL;
+  if (op->into != NULL) {
+    PyObject *result = call_into(op, key, &in);
+    input_release(&in);
+    return result;
+  }
 
   char *out = NULL;
   size_t out_length = 0;
@@ -181,9 +275,7 @@ static PyObject *call(const Operation *op, PyObject *module, PyObject *args,
 
   if (status != TOVIK_OK) {
     if (status == op->none_status) Py_RETURN_NONE;
-    if (status == TOVIK_ERROR_NO_MEMORY) return PyErr_NoMemory();
-    PyErr_SetString(PyExc_RuntimeError, tovik_strerror(status));
-    return NULL;
+    return status_error(status);
   }
   PyObject *result =
       op->returns_str

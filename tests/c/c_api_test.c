@@ -1,10 +1,12 @@
 /* c_api_test.c -- the C interface from C: statuses and their sentences, NULL
  * arguments, key lengths, the built-in key against a NULL key, known texts
- * under keys of 4, 8, 16 and 56 bytes, and the compressed pair.
+ * under keys of 4, 8, 16 and 56 bytes, the compressed pair, and the
+ * caller-buffer forms against the allocating ones.
  *
  * Built as C99 with every warning an error, so it also checks that the
  * header is plain C99 on its own: it comes first. */
 #include <limits.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -93,10 +95,13 @@ static void Version(void) {
 }
 
 static void Sentences(void) {
-  static const int known[] = {
-      TOVIK_OK, TOVIK_ERROR_NO_MEMORY, TOVIK_ERROR_INVALID_ARGUMENT,
-      TOVIK_ERROR_NOT_COMPRESSIBLE, TOVIK_ERROR_NOT_SEALED};
-  static const int unknown[] = {1, -5, -1000, INT_MIN, INT_MAX};
+  static const int known[] = {TOVIK_OK,
+                              TOVIK_ERROR_NO_MEMORY,
+                              TOVIK_ERROR_INVALID_ARGUMENT,
+                              TOVIK_ERROR_NOT_COMPRESSIBLE,
+                              TOVIK_ERROR_NOT_SEALED,
+                              TOVIK_ERROR_BUFFER_TOO_SMALL};
+  static const int unknown[] = {1, -6, -1000, INT_MIN, INT_MAX};
   size_t i, j;
   current_case = "tovik_strerror";
   for (i = 0; i < COUNT(known); ++i) {
@@ -110,7 +115,8 @@ static void Sentences(void) {
     CHECK(tovik_strerror(unknown[j]) != NULL);
   CHECK(TOVIK_OK == 0);
   CHECK(TOVIK_ERROR_NO_MEMORY < 0 && TOVIK_ERROR_INVALID_ARGUMENT < 0 &&
-        TOVIK_ERROR_NOT_COMPRESSIBLE < 0 && TOVIK_ERROR_NOT_SEALED < 0);
+        TOVIK_ERROR_NOT_COMPRESSIBLE < 0 && TOVIK_ERROR_NOT_SEALED < 0 &&
+        TOVIK_ERROR_BUFFER_TOO_SMALL < 0);
 }
 
 static void KeyLengths(void) {
@@ -264,6 +270,140 @@ static void CompressedPair(void) {
   tovik_key_free(key);
 }
 
+/* The junk a caller's buffer holds before a call, and the guard bytes past
+ * its capacity that no call may touch. */
+#define JUNK 0xA5
+#define GUARD 16
+
+static int Untouched(const unsigned char* p, size_t n) {
+  size_t i;
+  for (i = 0; i < n; ++i)
+    if (p[i] != JUNK) return 0;
+  return 1;
+}
+
+/* tovik_seal_into and tovik_open_into give what tovik_seal and tovik_open
+ * give, at the lengths where blocks, Base64 groups and the codec's internal
+ * pieces begin and end; one byte less room is refused with the room needed,
+ * and nothing past the capacity is ever written. Every prefix of each sealed
+ * text is opened too, so the bound holds for lengths that are not whole
+ * groups. */
+static void IntoForms(void) {
+  static const size_t lengths[] = {0,    1,    7,    8,    9,    15,   16,
+                                   17,   23,   24,   25,   47,   48,   49,
+                                   6143, 6144, 6145, 6151, 6152, 12289};
+  static unsigned char text[12289];
+  static unsigned char buffer[16500 + GUARD];
+  const unsigned char key_bytes[5] = {9, 8, 7, 6, 5};
+  tovik_key* key = tovik_key_new(key_bytes, sizeof key_bytes);
+  size_t i, m;
+  /* No zero byte but the ones put at the end below. */
+  for (i = 0; i < sizeof text; ++i) text[i] = (unsigned char)(1 + i % 255);
+  for (i = 0; i < COUNT(lengths); ++i) {
+    const size_t n = lengths[i];
+    char name[64];
+    Result sealed;
+    size_t need, got;
+    sprintf(name, "into forms, %u bytes", (unsigned)n);
+    current_case = name;
+    /* Zero bytes at the end, which opening drops, at every third length. */
+    if (n > 0 && i % 3 == 0) text[n - 1] = 0;
+    sealed = Call(Seal, key, text, n);
+    need = tovik_sealed_length(n);
+    CHECK(need == sealed.length);
+    CHECK(need + GUARD <= sizeof buffer);
+
+    memset(buffer, JUNK, sizeof buffer);
+    CHECK(tovik_seal_into(key, text, n, (char*)buffer, need, &got) == TOVIK_OK);
+    CHECK(got == need && Same(&sealed, buffer, got));
+    CHECK(Untouched(buffer + need, GUARD));
+    if (need > 0) {
+      memset(buffer, JUNK, sizeof buffer);
+      got = 0;
+      CHECK(tovik_seal_into(key, text, n, (char*)buffer, need - 1, &got) ==
+            TOVIK_ERROR_BUFFER_TOO_SMALL);
+      CHECK(got == need && Untouched(buffer, need + GUARD));
+    }
+
+    for (m = 0; m <= sealed.length; ++m) {
+      const size_t room = tovik_opened_length_max(m);
+      Result opened;
+      /* The whole sealed text and, for the long ones, a few prefixes near
+       * its end; every prefix of the short ones. */
+      if (n > 64 && m != 0 && m + 9 < sealed.length) continue;
+      opened = Call(Open, key, sealed.bytes, m);
+      CHECK(room + GUARD <= sizeof buffer);
+      memset(buffer, JUNK, sizeof buffer);
+      CHECK(tovik_open_into(key, sealed.bytes, m, buffer, room, &got) ==
+            TOVIK_OK);
+      CHECK(Same(&opened, buffer, got));
+      CHECK(Untouched(buffer + room, GUARD));
+      if (m == sealed.length) CHECK(got == (i % 3 == 0 ? n - (n > 0) : n));
+      if (room > 0) {
+        memset(buffer, JUNK, sizeof buffer);
+        got = 0;
+        CHECK(tovik_open_into(key, sealed.bytes, m, buffer, room - 1, &got) ==
+              TOVIK_ERROR_BUFFER_TOO_SMALL);
+        CHECK(got == room && Untouched(buffer, room + GUARD));
+      }
+      tovik_free(opened.bytes);
+    }
+    if (n > 0 && i % 3 == 0) text[n - 1] = (unsigned char)(1 + (n - 1) % 255);
+    tovik_free(sealed.bytes);
+  }
+  tovik_key_free(key);
+}
+
+/* The caller-buffer forms' arguments: NULL inputs and outputs, a zero
+ * capacity, and the length bounds. */
+static void IntoArguments(void) {
+  char out[16];
+  size_t got;
+  current_case = "into arguments";
+  got = 7;
+  CHECK(tovik_seal_into(NULL, NULL, 5, out, sizeof out, &got) ==
+            TOVIK_ERROR_INVALID_ARGUMENT &&
+        got == 0);
+  got = 7;
+  CHECK(tovik_open_into(NULL, NULL, 5, (unsigned char*)out, sizeof out, &got) ==
+            TOVIK_ERROR_INVALID_ARGUMENT &&
+        got == 0);
+  got = 7;
+  CHECK(tovik_seal_into(NULL, "ab", 2, NULL, 12, &got) ==
+            TOVIK_ERROR_INVALID_ARGUMENT &&
+        got == 0);
+  got = 7;
+  CHECK(tovik_open_into(NULL, "abcd", 4, NULL, 8, &got) ==
+            TOVIK_ERROR_INVALID_ARGUMENT &&
+        got == 0);
+  CHECK(tovik_seal_into(NULL, "ab", 2, out, sizeof out, NULL) ==
+        TOVIK_ERROR_INVALID_ARGUMENT);
+  CHECK(tovik_open_into(NULL, "abcd", 4, (unsigned char*)out, sizeof out,
+                        NULL) == TOVIK_ERROR_INVALID_ARGUMENT);
+  /* A NULL buffer without capacity asks for the room a result needs. */
+  CHECK(tovik_seal_into(NULL, "ab", 2, NULL, 0, &got) ==
+            TOVIK_ERROR_BUFFER_TOO_SMALL &&
+        got == 12);
+  CHECK(tovik_open_into(NULL, "abcd", 4, NULL, 0, &got) ==
+            TOVIK_ERROR_BUFFER_TOO_SMALL &&
+        got == 8);
+  /* The empty text needs no room at all. */
+  got = 7;
+  CHECK(tovik_seal_into(NULL, NULL, 0, NULL, 0, &got) == TOVIK_OK && got == 0);
+  got = 7;
+  CHECK(tovik_open_into(NULL, NULL, 0, NULL, 0, &got) == TOVIK_OK && got == 0);
+  CHECK(tovik_sealed_length(SIZE_MAX) == SIZE_MAX);
+  CHECK(tovik_sealed_length(SIZE_MAX / 4 * 3) == SIZE_MAX);
+  CHECK(tovik_sealed_length(SIZE_MAX / 2) > SIZE_MAX / 2 &&
+        tovik_sealed_length(SIZE_MAX / 2) < SIZE_MAX);
+  CHECK(tovik_opened_length_max(SIZE_MAX) >= SIZE_MAX / 4 * 3);
+  CHECK(tovik_opened_length_max(SIZE_MAX) % 8 == 0);
+  got = 7;
+  CHECK(tovik_seal_into(NULL, "x", SIZE_MAX / 4 * 3, out, sizeof out, &got) ==
+            TOVIK_ERROR_NO_MEMORY &&
+        got == 0);
+}
+
 int main(void) {
   Version();
   Sentences();
@@ -273,6 +413,8 @@ int main(void) {
   NullArguments();
   ZeroFill();
   CompressedPair();
+  IntoForms();
+  IntoArguments();
   if (failures != 0) {
     fprintf(stderr, "%d checks failed\n", failures);
     return EXIT_FAILURE;
