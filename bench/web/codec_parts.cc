@@ -17,7 +17,7 @@
 #include "codec/blowfish_internal.h"
 #include "codec/dispatch.h"
 #include "module/protocol.h"
-#include "web/codec_bridge.h"
+#include "web/bridge/codec_bridge.h"
 
 namespace {
 
