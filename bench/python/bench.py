@@ -17,7 +17,6 @@ import datetime
 import json
 import os
 import platform
-import re
 import statistics
 import subprocess
 import sys
@@ -32,6 +31,9 @@ from Cryptodome.Cipher import Blowfish
 import tovik
 
 ROOT = Path(__file__).resolve().parents[2]
+# The built-in key as the build sets it, read as the package's tests read it.
+sys.path.insert(0, str(ROOT / "python" / "tests"))
+from support import builtin_key  # noqa: E402
 SIZES = [64, 4096, 1 << 20]
 THREADS = 4
 # What the package must reach against the reference: at 64 bytes, at 1 MiB,
@@ -42,22 +44,6 @@ TARGET_SHORT, TARGET_LONG, TARGET_THREADS = 2.0, 5.0, 1.5
 # turns off glibc's own adjustment of the other).
 KEPT_HEAP = ("glibc.malloc.mmap_threshold=33554432:"
              "glibc.malloc.trim_threshold=268435456")
-
-
-# The default of TOVIK_CIPHER_KEY: set(TOVIK_CIPHER_KEY "hex" CACHE ...), or
-# a default variable that it takes its value from.
-KEY_SETTING = re.compile(
-    r'set\(\s*TOVIK_(?:DEFAULT_)?CIPHER_KEY\s+"?([0-9A-Fa-f]{16})"?[\s)]')
-
-
-def builtin_key() -> bytes:
-    """The built-in key as the build sets it by default, from the set() that
-    holds it in cmake/."""
-    for path in sorted((ROOT / "cmake").glob("*.cmake")):
-        found = KEY_SETTING.search(path.read_text())
-        if found:
-            return bytes.fromhex(found.group(1))
-    sys.exit("bench: no default cipher key set in cmake/*.cmake")
 
 
 class Reference:
