@@ -1,13 +1,14 @@
 // scan_command.cc -- `tovik scan`: walks standard input field by field between
 // two markers and prints each field.
 
+#include <tovik/field_scanner.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <memory>
 #include <string>
 
-#include <tovik/field_scanner.h>
 #include "tools/commands.h"
 #include "tools/io.h"
 
@@ -47,7 +48,11 @@ int Scan(const ScanOptions& options) {
     out.append(field, static_cast<size_t>(length));
     out.push_back(end);
   }
-  return WriteOutput(out) ? kExitOk : kExitFailure;
+  if (!WriteOutput(out)) {
+    std::fprintf(stderr, "tovik scan: cannot write standard output\n");
+    return kExitFailure;
+  }
+  return kExitOk;
 }
 
 }  // namespace
