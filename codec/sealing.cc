@@ -34,6 +34,20 @@ char* Grow(std::string& out, size_t add) {
   return out.data() + start;
 }
 
+// GrowReading is Grow for an appending form whose input |in| may be a view
+// into |out| itself: when it is, |in| is moved to where those bytes lie once
+// |out| has grown, which may have moved them. The new bytes start past
+// everything |out| held, so they never overlap |in|.
+char* GrowReading(std::string& out, size_t add, std::string_view& in) {
+  const auto held = reinterpret_cast<uintptr_t>(out.data());
+  const auto at = reinterpret_cast<uintptr_t>(in.data());
+  const bool inside = !in.empty() && at >= held && at - held < out.size();
+  const size_t offset = at - held;
+  char* added = Grow(out, add);
+  if (inside) in = std::string_view(out.data() + offset, in.size());
+  return added;
+}
+
 }  // namespace
 
 void SealInto(const BlowfishContext& context, std::string_view in, char* out) {
@@ -69,13 +83,15 @@ size_t WithoutZeroFill(const void* opened, size_t n) {
 void SealAppend(const BlowfishContext& context, std::string_view in,
                 std::string& out) {
   if (in.size() > kMaxSealable) throw std::length_error("tovik: text too long");
-  SealInto(context, in, Grow(out, SealedLength(in.size())));
+  char* sealed = GrowReading(out, SealedLength(in.size()), in);
+  SealInto(context, in, sealed);
 }
 
 size_t OpenAppend(const BlowfishContext& context, std::string_view in,
                   std::string& out) {
   const size_t start = out.size();
-  auto* opened = reinterpret_cast<uint8_t*>(Grow(out, OpenedRoom(in.size())));
+  auto* opened =
+      reinterpret_cast<uint8_t*>(GrowReading(out, OpenedRoom(in.size()), in));
   const size_t n = OpenInto(context, in, opened);
   out.resize(start + ((n + 7) & ~size_t{7}));
   return n;

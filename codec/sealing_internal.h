@@ -46,14 +46,15 @@ size_t OpenInto(const BlowfishContext& context, std::string_view in,
 size_t WithoutZeroFill(const void* opened, size_t n);
 
 // SealAppend seals |in| under |context| as EncryptTextAppend does under the
-// shared one. Throws std::bad_alloc, or std::length_error when the sealed
-// text would not fit in a string, leaving |out| as it was.
+// shared one; |in| may be a view into what |out| holds. Throws std::bad_alloc,
+// or std::length_error when the sealed text would not fit in a string, leaving
+// |out| as it was.
 void SealAppend(const BlowfishContext& context, std::string_view in,
                 std::string& out);
 
 // OpenAppend opens |in| under |context| as DecryptTextAppend does under the
 // shared one, and returns the count of bytes Base64 gave, without the zero
-// fill. Same failures as SealAppend.
+// fill. Same views of |out| and failures as SealAppend.
 size_t OpenAppend(const BlowfishContext& context, std::string_view in,
                   std::string& out);
 

@@ -170,6 +170,17 @@ int InflateFailure(int offset, bool started) {
   return kExitFailure;
 }
 
+int NotAMember(uint64_t at, bool started) {
+  std::fprintf(stderr,
+               "tovik inflate: the bytes at offset %llu, after a gzip member, "
+               "are not another gzip member; %s\n",
+               static_cast<unsigned long long>(at),
+               started ? "the bytes already written are only the members "
+                         "before them, discard them"
+                       : "nothing was written");
+  return kExitFailure;
+}
+
 int Inflate(int offset, int length) {
   Input input;
   HeldOutput output(kOutputHold);
@@ -214,48 +225,70 @@ int Inflate(int offset, int length) {
   bool retried = false, write_failed = false;
   auto inflater = std::make_unique<Inflater>(window_bits);
   std::string out;
-  for (;;) {
-    std::string_view& view = input.view();
-    const bool more = used < left && (!view.empty() || input.Load());
-    const std::string_view piece =
-        more ? view.substr(0, static_cast<size_t>(
-                                  std::min<uint64_t>(view.size(), left - used)))
-             : std::string_view();
-    size_t taken;
-    out.clear();
-    if (inflater->Update(piece, out, taken) != kStatusOk) {
-      if (inflater->data_error() && !retried && input.Rewind()) {
-        retried = true;
-        window_bits = -window_bits;
-        inflater = std::make_unique<Inflater>(window_bits);
-        crc = crc32(0, Z_NULL, 0);
-        used = size = 0;
-        continue;
+  for (;;) {  // once, or once per gzip member
+    for (;;) {
+      std::string_view& view = input.view();
+      const bool more = used < left && (!view.empty() || input.Load());
+      const std::string_view piece =
+          more ? view.substr(0, static_cast<size_t>(std::min<uint64_t>(
+                                    view.size(), left - used)))
+               : std::string_view();
+      size_t taken;
+      out.clear();
+      if (inflater->Update(piece, out, taken) != kStatusOk) {
+        if (inflater->data_error() && !retried && input.Rewind()) {
+          retried = true;
+          window_bits = -window_bits;
+          inflater = std::make_unique<Inflater>(window_bits);
+          crc = crc32(0, Z_NULL, 0);
+          used = size = 0;
+          continue;
+        }
+        return fail();
       }
-      return fail();
+      view.remove_prefix(taken);
+      used += taken;
+      crc =
+          crc32_z(crc, reinterpret_cast<const Bytef*>(out.data()), out.size());
+      size += out.size();
+      if (!output.Add(out)) write_failed = true;
+      if (output.started() || input.kept() > kOutputHold) input.Forget();
+      if (inflater->finished()) break;
+      if (!more && out.empty()) break;  // the data ended before the stream
     }
-    view.remove_prefix(taken);
-    used += taken;
-    crc = crc32_z(crc, reinterpret_cast<const Bytef*>(out.data()), out.size());
-    size += out.size();
-    if (!output.Add(out)) write_failed = true;
-    if (output.started() || input.kept() > kOutputHold) input.Forget();
-    if (inflater->finished()) break;
-    if (!more && out.empty()) break;  // the data ended before the stream
-  }
-  if (!inflater->finished()) return fail();
-  if (gzip) {
-    // The trailer follows the deflate data: CRC-32, then the size modulo
-    // 2^32, both little-endian.
-    if (!input.Peek(8)) return fail();
-    const auto* t = reinterpret_cast<const unsigned char*>(input.view().data());
-    auto le32 = [t](int at) {
-      return uint32_t{t[at]} | uint32_t{t[at + 1]} << 8 |
-             uint32_t{t[at + 2]} << 16 | uint32_t{t[at + 3]} << 24;
-    };
-    if (le32(0) != static_cast<uint32_t>(crc) ||
-        le32(4) != static_cast<uint32_t>(size))
-      return fail();
+    if (!inflater->finished()) return fail();
+    if (gzip) {
+      // The trailer follows the deflate data: CRC-32, then the size modulo
+      // 2^32, both little-endian.
+      if (!input.Peek(8)) return fail();
+      const auto* t =
+          reinterpret_cast<const unsigned char*>(input.view().data());
+      auto le32 = [t](int at) {
+        return uint32_t{t[at]} | uint32_t{t[at + 1]} << 8 |
+               uint32_t{t[at + 2]} << 16 | uint32_t{t[at + 3]} << 24;
+      };
+      if (le32(0) != static_cast<uint32_t>(crc) ||
+          le32(4) != static_cast<uint32_t>(size))
+        return fail();
+      input.view().remove_prefix(8);
+      // Members follow one another to the end of the input, as concatenated
+      // files are; what follows a member is another one or nothing at all.
+      if (!input.Load()) break;
+      const uint64_t at = input.total() - input.view().size();
+      if (!input.Peek(2) ||
+          static_cast<unsigned char>(input.view()[0]) != kGzipMagic0 ||
+          static_cast<unsigned char>(input.view()[1]) != kGzipMagic1)
+        return NotAMember(at, output.started());
+      if (!SkipGzipHeader(input)) return fail();
+      // Only the first member's data may be tried in the other framing.
+      input.Forget();
+      retried = true;
+      inflater = std::make_unique<Inflater>(window_bits);
+      crc = crc32(0, Z_NULL, 0);
+      size = 0;
+      continue;
+    }
+    break;
   }
   // The range must lie inside the input even when the data ends early.
   while (input.Load()) input.view() = {};
@@ -291,8 +324,10 @@ void AddCompressCommands(CLI::App& app, int& status) {
 
   CLI::App* inflate = app.add_subcommand(
       "inflate",
-      "Decompress the zlib stream, gzip member or raw deflate data that starts "
-      "at --offset in standard input; write the bytes to standard output");
+      "Decompress the zlib stream, gzip members or raw deflate data that "
+      "start at --offset in standard input; write the bytes to standard "
+      "output. gzip members follow one another to the end of the input; "
+      "other bytes after a member are an error");
   inflate
       ->add_option("--offset", options->offset,
                    "where the data starts (default 0)")
@@ -300,7 +335,7 @@ void AddCompressCommands(CLI::App& app, int& status) {
   inflate
       ->add_option("--length", options->length,
                    "bytes of data, 0 for the rest of the input (default); "
-                   "a gzip member always runs to the end")
+                   "gzip members always run to the end")
       ->check(kNonNegative);
   inflate->callback([&status, options] {
     status = Inflate(options->offset, options->length);

@@ -88,7 +88,9 @@ int Relay(host::Host& host, PP_Instance instance, bool json_mode) {
       STDIN_FILENO, [] { std::fflush(stdout); }, kMaxLine);
   std::string line;
   bool output_ok = true;
-  while (output_ok && reader.Next(line)) {
+  // A flush before a wait that fails leaves only the stream's error flag;
+  // the relay stops there rather than answer into output that is gone.
+  while (output_ok && std::ferror(stdout) == 0 && reader.Next(line)) {
     const size_t number = reader.line_number();
     // In plain mode every line gets exactly one line back; |why| says why a
     // line got an empty one.
@@ -148,7 +150,7 @@ int Relay(host::Host& host, PP_Instance instance, bool json_mode) {
       Note(number, "more than one reply; only the first printed");
     output_ok = reply.is_string() ? WritePlainLine(reply.bytes) : WriteLine({});
   }
-  if (std::fflush(stdout) != 0 || !output_ok) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || !output_ok) {
     std::fprintf(stderr, "tovik host: cannot write the replies\n");
     return kExitFailure;
   }

@@ -18,15 +18,6 @@ bool Put(std::string_view bytes) {
 
 }  // namespace
 
-std::string ReadAllInput() {
-  std::string data;
-  char chunk[1 << 16];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0)
-    data.append(chunk, got);
-  return data;
-}
-
 bool ReadInputChunk(std::string& chunk) {
   chunk.resize(kChunkSize);
   chunk.resize(std::fread(chunk.data(), 1, kChunkSize, stdin));

@@ -9,9 +9,6 @@
 
 namespace tovik::tool {
 
-// ReadAllInput returns every byte of standard input.
-std::string ReadAllInput();
-
 // ReadInputChunk replaces |chunk| with the next bytes of standard input (64
 // KiB at most). Returns false, with |chunk| empty, at the end of input or on
 // a read error (see InputFailed).

@@ -1,13 +1,16 @@
 // scan_command.cc -- `tovik scan`: walks standard input field by field between
 // two markers and prints each field.
 
+#include <tovik/field_scanner.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
 
-#include <tovik/field_scanner.h>
 #include "tools/commands.h"
 #include "tools/io.h"
 
@@ -27,10 +30,23 @@ int Scan(const ScanOptions& options) {
     std::fprintf(stderr, "tovik scan: a marker must not be empty\n");
     return kExitUsage;
   }
-  const std::string in = ReadAllInput();
-  if (in.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
-    std::fprintf(stderr, "tovik scan: input longer than %d bytes\n",
-                 std::numeric_limits<int32_t>::max());
+  // The scanner counts in int32_t: reading stops as soon as the input is
+  // longer than that, rather than holding all of it only to refuse it.
+  constexpr size_t kMaxInput =
+      static_cast<size_t>(std::numeric_limits<int32_t>::max());
+  std::string in, chunk;
+  errno = 0;
+  while (ReadInputChunk(chunk)) {
+    if (chunk.size() > kMaxInput - in.size()) {
+      std::fprintf(stderr, "tovik scan: input longer than %zu bytes\n",
+                   kMaxInput);
+      return kExitFailure;
+    }
+    in += chunk;
+  }
+  if (InputFailed()) {
+    std::fprintf(stderr, "tovik scan: cannot read standard input: %s\n",
+                 std::strerror(errno));
     return kExitFailure;
   }
   // The input may hold zero bytes, so the scanner is always given its count.
@@ -47,7 +63,11 @@ int Scan(const ScanOptions& options) {
     out.append(field, static_cast<size_t>(length));
     out.push_back(end);
   }
-  return WriteOutput(out) ? kExitOk : kExitFailure;
+  if (!WriteOutput(out)) {
+    std::fprintf(stderr, "tovik scan: cannot write standard output\n");
+    return kExitFailure;
+  }
+  return kExitOk;
 }
 
 }  // namespace

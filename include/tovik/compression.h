@@ -34,7 +34,8 @@ int DecompressString(const std::string& in, std::string& out);
 //    end of |in| whatever |length| says. Its header and optional fields are
 //    skipped, its deflate data inflated, and the trailer that follows that data
 //    must hold the CRC-32 and the size modulo 2^32 of what was inflated. Only
-//    the first member is decoded.
+//    the first member is decoded: the bytes after its trailer, whether
+//    further members or anything else, are not looked at and are no error.
 //  - anything else is the |length| bytes from |offset| (the rest of |in| when
 //    |length| is 0), taken as a zlib stream and, when that framing meets a data
 //    error, as raw deflate data.

@@ -21,13 +21,16 @@ int DecryptText(const std::string& in, std::string& out);
 // EncryptTextAppend seals |in| as EncryptText does and appends the sealed
 // text to |out|, keeping what |out| held. |in| is only read, and no buffer
 // the size of it is made: a caller that puts a prefix in |out| first gets
-// prefix and sealed text in one buffer without moving either. Returns
+// prefix and sealed text in one buffer without moving either. |in| may be a
+// view into what |out| holds (a part or all of it): it is read from where
+// those bytes lie after |out| has grown. Returns
 // kStatusOk; throws std::bad_alloc when |out| cannot grow (std::length_error
 // past the longest string), leaving it as it was.
 int EncryptTextAppend(std::string_view in, std::string& out);
 
 // DecryptTextAppend opens |in| as DecryptText does and appends the opened
-// bytes, zero fill included, to |out|, keeping what |out| held. Returns
+// bytes, zero fill included, to |out|, keeping what |out| held. |in| may be
+// a view into what |out| holds, as for EncryptTextAppend. Returns
 // kStatusOk; throws as EncryptTextAppend does, leaving |out| as it was.
 int DecryptTextAppend(std::string_view in, std::string& out);
 

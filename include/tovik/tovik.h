@@ -55,9 +55,12 @@ std::optional<std::string> Inflate(std::string_view stream);
 // InflateAt returns the bytes of the compressed data that starts |offset|
 // bytes into |data|: a gzip member (to the end of |data|, its checksum and
 // size checked), or else the |length| bytes from |offset| (all the rest when
-// |length| is 0) as a zlib stream or raw deflate data. Nothing when the data
-// does not inflate to its end, or the range lies outside |data|. An |offset|
-// or |length| above 2^31 - 1 is out of reach and gives nothing too.
+// |length| is 0) as a zlib stream or raw deflate data. Only the first gzip
+// member is inflated: the bytes after its trailer, further members or not,
+// are not looked at (the tovik inflate command inflates them all). Nothing
+// when the data does not inflate to its end, or the range lies outside
+// |data|. An |offset| or |length| above 2^31 - 1 is out of reach and gives
+// nothing too.
 std::optional<std::string> InflateAt(std::string_view data, size_t offset,
                                      size_t length = 0);
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <tovik/base64.h>
@@ -98,6 +100,35 @@ TEST(Sealing, AppendingFormsMatchTheWholeForms) {
       out = kept;
       EXPECT_EQ(DecryptTextAppend(in, out), 0);
       EXPECT_EQ(out, kept + whole);
+    }
+  }
+}
+
+// |in| may be a view into |out| itself. The output is made exactly as long
+// as it holds, so that appending moves it and a view that was not re-derived
+// would read the freed buffer (which the sanitized build reports).
+TEST(Sealing, AppendingFormsReadAViewIntoTheirOwnOutput) {
+  using Append = int (*)(std::string_view, std::string&);
+  const std::pair<const char*, Append> forms[] = {{"seal", EncryptTextAppend},
+                                                  {"open", DecryptTextAppend}};
+  for (size_t n : {size_t{12}, size_t{100}, size_t{3 * 6144 + 5}}) {
+    std::string held(n, '\0');
+    for (size_t i = 0; i < n; ++i)
+      held[i] = static_cast<char>('A' + (i * 7) % 26);
+    // Prefix, middle and the whole of what |out| holds.
+    const std::pair<size_t, size_t> views[] = {
+        {0, n / 2}, {n / 4, n / 2}, {0, n}};
+    for (const auto& [name, append] : forms) {
+      for (const auto& [offset, length] : views) {
+        SCOPED_TRACE(std::string(name) + " n=" + std::to_string(n) + " at " +
+                     std::to_string(offset) + "+" + std::to_string(length));
+        std::string expected = held;
+        append(held.substr(offset, length), expected);
+        std::string out = held;
+        out.shrink_to_fit();
+        EXPECT_EQ(append(std::string_view(out).substr(offset, length), out), 0);
+        EXPECT_EQ(out, expected);
+      }
     }
   }
 }

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <tovik/compression.h>
 #include <tovik/status.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -138,6 +141,65 @@ TEST(CompressCommands, LateFailuresSayToDiscardTheOutput) {
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_GT(run.out.size(), size_t{4} << 20);
     EXPECT_NE(run.err.find("discard them"), std::string::npos) << run.err;
+  }
+}
+
+// GzipCommand is |text| compressed by the system's gzip command: one member,
+// as gzip writes it.
+std::string GzipCommand(const std::string& text) {
+  std::string path = ::testing::TempDir() + "tovik_gzip_XXXXXX";
+  const int fd = mkstemp(path.data());
+  EXPECT_GE(fd, 0) << path;
+  if (fd < 0) return {};
+  close(fd);
+  std::ofstream(path, std::ios::binary) << text;
+  std::string member;
+  if (FILE* gzip = popen(("gzip -cn < " + path).c_str(), "r")) {
+    char buffer[1 << 16];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, gzip)) > 0)
+      member.append(buffer, got);
+    EXPECT_EQ(pclose(gzip), 0) << "gzip failed";
+  }
+  unlink(path.c_str());
+  EXPECT_FALSE(member.empty()) << "no output from gzip";
+  return member;
+}
+
+// Members written one after another (concatenated files, rotated logs)
+// inflate to their texts one after another; bytes after a member that do not
+// start another are an error, not data to pass over.
+TEST(CompressCommands, InflateGzipMembersInTurn) {
+  // The first member does not compress: it spans several of the pieces the
+  // command reads, so members meet inside a piece and across two.
+  std::mt19937 random(3);
+  std::string first(150000, '\0');
+  for (char& c : first) c = static_cast<char>(random());
+  const std::string second = "second\n";
+  const std::string a = GzipCommand(first), b = GzipCommand(second);
+  ASSERT_FALSE(a.empty());
+  ASSERT_FALSE(b.empty());
+  const struct {
+    std::string args, input;
+    int exit_code;
+    std::string out;
+  } cases[] = {
+      {"inflate", a + b, 0, first + second},
+      {"inflate", b + a + b, 0, second + first + second},
+      {"inflate --offset 4", "junk" + b + b, 0, second + second},
+      {"inflate", a + "junk", 1, ""},
+      {"inflate", b + std::string(8, '\0'), 1, ""},
+      {"inflate", a + b.substr(0, b.size() - 3), 1, ""},
+      {"inflate", a + "\x1f", 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args + ", " + std::to_string(c.input.size()) + " bytes");
+    const Finished run = RunTovik(c.args, c.input);
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    EXPECT_TRUE(run.out == c.out) << run.out.size() << " bytes written";
+    if (c.exit_code != 0) {
+      EXPECT_NE(run.err, "");
+    }
   }
 }
 
