@@ -1,9 +1,8 @@
 // Base64: RFC 4648 vectors, round trips over every byte and length, and the
 // lenient decoder's fixed rules.
 
-#include <tovik/base64.h>
-
 #include <gtest/gtest.h>
+#include <tovik/base64.h>
 
 #include <random>
 #include <string>

@@ -4,12 +4,12 @@
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <gtest/gtest.h>
 #include <openssl/blowfish.h>
+#include <tovik/blowfish.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
-#include <tovik/blowfish.h>
 #include "codec/blowfish_internal.h"
 
 namespace tovik {

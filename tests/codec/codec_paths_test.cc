@@ -3,6 +3,9 @@
 // directions, with junk around each output to catch stray writes.
 
 #include <gtest/gtest.h>
+#include <tovik/base64.h>
+#include <tovik/blowfish.h>
+#include <tovik/sealing.h>
 
 #include <memory>
 #include <random>
@@ -10,12 +13,9 @@
 #include <string>
 #include <vector>
 
-#include <tovik/base64.h>
 #include "codec/base64_internal.h"
-#include <tovik/blowfish.h>
 #include "codec/blowfish_internal.h"
 #include "codec/dispatch.h"
-#include <tovik/sealing.h>
 
 namespace tovik {
 namespace {

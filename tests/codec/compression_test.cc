@@ -2,9 +2,12 @@
 // not compress into less room, cut and damaged streams, gzip members with
 // every optional field, slices of a larger string, and the compressed sealing.
 
-#include <tovik/compression.h>
-
 #include <gtest/gtest.h>
+#include <tovik/base64.h>
+#include <tovik/blowfish.h>
+#include <tovik/compression.h>
+#include <tovik/sealing.h>
+#include <tovik/status.h>
 #include <zlib.h>
 
 #include <climits>
@@ -12,10 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <tovik/base64.h>
-#include <tovik/blowfish.h>
-#include <tovik/sealing.h>
-#include <tovik/status.h>
 #include "tests/support/zlib_fixtures.h"
 
 namespace tovik {

@@ -2,9 +2,8 @@
 // stay inside the counted bytes (checked against a guard page), and a sweep
 // over every count compared with a plain string_view search.
 
-#include <tovik/field_scanner.h>
-
 #include <gtest/gtest.h>
+#include <tovik/field_scanner.h>
 
 #include <cstdint>
 #include <cstring>

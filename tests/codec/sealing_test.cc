@@ -1,17 +1,15 @@
 // Sealing and opening: lengths and padding of the sealed text, the zero fill
 // left on opening, and the ciphertext left in the input.
 
-#include <tovik/sealing.h>
-
 #include <gtest/gtest.h>
+#include <tovik/base64.h>
+#include <tovik/blowfish.h>
+#include <tovik/sealing.h>
 
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <tovik/base64.h>
-#include <tovik/blowfish.h>
 
 namespace tovik {
 namespace {

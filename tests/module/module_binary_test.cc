@@ -2,11 +2,11 @@
 // the protocol served through them.
 
 #include <gtest/gtest.h>
+#include <tovik/sealing.h>
 
 #include <memory>
 #include <string>
 
-#include <tovik/sealing.h>
 #include "host/host.h"
 #include "host/module_library.h"
 

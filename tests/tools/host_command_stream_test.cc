@@ -32,8 +32,7 @@ class TovikHostProcess {
     posix_spawn_file_actions_adddup2(&actions, from_child[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, to_child[1]);
     posix_spawn_file_actions_addclose(&actions, from_child[0]);
-    pid_ =
-        tovik::test::Spawn(tovik::test::CommandLine({"host"}), &actions);
+    pid_ = tovik::test::Spawn(tovik::test::CommandLine({"host"}), &actions);
     posix_spawn_file_actions_destroy(&actions);
     close(to_child[0]);
     close(from_child[1]);
