@@ -57,11 +57,16 @@ struct Finished {
   std::string out, err;
 };
 
+// Where the program's standard output goes: a file that RunCommand reads
+// back, or one that cannot be written (a full device, or none open at all).
+enum class Output { kFile, kFullDevice, kClosed };
+
 // RunCommand runs the program with |args| and |input| on its standard input
 // and collects what it wrote and its exit status. Suites may run their cases
 // as parallel processes, so the scratch files are made unique.
 inline Finished RunCommand(const std::vector<std::string>& args,
-                           const std::string& input) {
+                           const std::string& input,
+                           Output output = Output::kFile) {
   std::string paths[3];
   for (std::string& path : paths) {
     path = ::testing::TempDir() + "tovik_run_XXXXXX";
@@ -74,8 +79,13 @@ inline Finished RunCommand(const std::vector<std::string>& args,
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, paths[0].c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, paths[1].c_str(),
-                                   O_WRONLY | O_TRUNC, 0);
+  if (output == Output::kFile)
+    posix_spawn_file_actions_addopen(&actions, 1, paths[1].c_str(),
+                                     O_WRONLY | O_TRUNC, 0);
+  else if (output == Output::kFullDevice)
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+  else
+    posix_spawn_file_actions_addclose(&actions, 1);
   posix_spawn_file_actions_addopen(&actions, 2, paths[2].c_str(),
                                    O_WRONLY | O_TRUNC, 0);
   const pid_t pid = Spawn(CommandLine(args), &actions);
