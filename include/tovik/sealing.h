@@ -40,6 +40,16 @@ int DecryptTextAppend(std::string_view in, std::string& out);
 // length.
 void TrimZeroFill(std::string& opened);
 
+// SealedTextProblem returns nullptr when |sealed| is exactly what sealing
+// writes: a length that is a multiple of 4; the 64 standard Base64 digits
+// only, with no line break or other character; "=" only as the padding of
+// the last group ("xx==" or "xxx="), with the unused bits of the digit
+// before it zero; and a decoded length that is a whole number of 8-byte
+// blocks. Otherwise it returns a fixed English phrase naming the first of
+// those rules |sealed| breaks, never to be freed. The empty text is
+// well-formed.
+const char* SealedTextProblem(std::string_view sealed);
+
 }  // namespace tovik
 
 #endif  // TOVIK_SEALING_H_

@@ -34,6 +34,18 @@ std::string Seal(std::string_view text, const Key& key = Key::Builtin());
 // to other bytes.
 std::string Open(std::string_view sealed, const Key& key = Key::Builtin());
 
+// OpenStrict is Open for input that must be exactly a sealed text, as a
+// server receiving one over the network wants: it throws
+// std::invalid_argument, whose what() says which rule was broken, when
+// |sealed| is not well-formed by SealedTextProblem (sealing.h): a line break,
+// a character outside the Base64 alphabet, misplaced or extra "=", a length
+// that is not a multiple of 4, or one that is not whole cipher blocks. A
+// well-formed text opens to what Open gives. Well-formed is not authentic: a
+// text sealed under another key, or altered digit for digit, still opens to
+// other bytes.
+std::string OpenStrict(std::string_view sealed,
+                       const Key& key = Key::Builtin());
+
 // SealCompressed returns the sealed form of |text| compressed first, or
 // nothing when the text does not compress into less room than it takes (the
 // empty text, short texts, random data); Seal handles those.
