@@ -72,8 +72,9 @@ TOVIK_C_API int tovik_seal(const tovik_key* key, const void* text,
                            size_t length, char** out, size_t* out_length);
 
 /* tovik_open opens a sealed text, without the zero bytes that completed its
- * last block (so a text that itself ended in zero bytes loses them). Nothing
- * is rejected: damaged or foreign input opens to other bytes. */
+ * last block: at most 7 trailing zero bytes are dropped, so a text that
+ * itself ended in zero bytes may lose some of them. Nothing is rejected:
+ * damaged or foreign input opens to other bytes. */
 TOVIK_C_API int tovik_open(const tovik_key* key, const char* sealed,
                            size_t length, unsigned char** out,
                            size_t* out_length);

@@ -35,9 +35,10 @@ int EncryptTextAppend(std::string_view in, std::string& out);
 int DecryptTextAppend(std::string_view in, std::string& out);
 
 // TrimZeroFill drops the zero bytes at the end of an opened text that lie in
-// its last 8-byte block, where sealing put its zero fill. A text that itself
-// ended in zero bytes loses them too: the sealed form does not record its
-// length.
+// its last 8-byte block, where sealing put its zero fill: at most 7 bytes. A
+// text that itself ended in zero bytes loses those among them that lie in its
+// last block (the sealed form does not record its length), so "abc" followed
+// by 9 zero bytes comes back with 6 of them, and 8 zero bytes come back as 1.
 void TrimZeroFill(std::string& opened);
 
 // SealedTextProblem returns nullptr when |sealed| is exactly what sealing

@@ -29,9 +29,10 @@ const char* Version();
 std::string Seal(std::string_view text, const Key& key = Key::Builtin());
 
 // Open returns the bytes that |sealed| opens to, without the zero bytes that
-// completed the last block at sealing time (so a text that itself ended in
-// zero bytes loses them). Nothing is rejected: damaged or foreign input opens
-// to other bytes.
+// completed the last block at sealing time: at most 7 trailing zero bytes are
+// dropped, so a text that itself ended in zero bytes may lose some of them
+// (see TrimZeroFill in sealing.h). Nothing is rejected: damaged or foreign
+// input, a line-wrapped text among them, opens to other bytes.
 std::string Open(std::string_view sealed, const Key& key = Key::Builtin());
 
 // OpenStrict is Open for input that must be exactly a sealed text, as a

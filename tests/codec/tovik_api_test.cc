@@ -41,6 +41,14 @@ TEST(TovikApi, SealAndOpenMatchTheStringOperations) {
   EXPECT_EQ(Open(Seal(std::string("ab\0\0", 4))), "ab");
 }
 
+TEST(TovikApi, OpenDropsAtMostSevenTrailingZeroBytes) {
+  // Only the zero bytes in the last block can be fill.
+  EXPECT_EQ(Open(Seal(std::string(8, '\0'))), std::string(1, '\0'));
+  EXPECT_EQ(Open(Seal(std::string("abc") + std::string(9, '\0'))),
+            std::string("abc") + std::string(6, '\0'));
+  EXPECT_EQ(Open(Seal(std::string(3, '\0'))), std::string(1, '\0'));
+}
+
 // A text that went through an ordinary Base64 tool (GNU base64 wraps at 76
 // columns) or was damaged on the way.
 std::string Wrapped(const std::string& sealed, size_t columns) {
