@@ -18,6 +18,18 @@
 #include <string_view>
 #include <vector>
 
+// TOVIK_LIFETIMEBOUND marks a parameter the result points into, so that a
+// compiler which knows the attribute may warn when it is a temporary; it is
+// empty for the others.
+#if defined(__has_cpp_attribute)
+#if __has_cpp_attribute(clang::lifetimebound)
+#define TOVIK_LIFETIMEBOUND [[clang::lifetimebound]]
+#endif
+#endif
+#ifndef TOVIK_LIFETIMEBOUND
+#define TOVIK_LIFETIMEBOUND
+#endif
+
 namespace tovik {
 
 // Version of the library, as "major.minor.patch".
@@ -82,7 +94,13 @@ std::optional<std::string> InflateAt(std::string_view data, size_t offset,
 // after it; each search starts just past the previous field's second marker.
 // The views point into |text|. A marker that is empty or holds a zero byte
 // finds nothing. Throws std::length_error for a text of 2 GiB or more.
-std::vector<std::string_view> Fields(std::string_view text,
+// |text| must outlive the views: a temporary string passed here leaves them
+// dangling (|text| is marked TOVIK_LIFETIMEBOUND for the compilers whose
+// lifetime analysis can catch that). The
+// std::vector returned is laid out as the library's standard library lays it
+// out, so a program built with -D_GLIBCXX_DEBUG (or another setting that
+// changes the standard containers) must use a library built the same way.
+std::vector<std::string_view> Fields(std::string_view text TOVIK_LIFETIMEBOUND,
                                      std::string_view first_marker,
                                      std::string_view second_marker);
 
