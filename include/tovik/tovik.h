@@ -85,7 +85,9 @@ std::optional<std::string> Inflate(std::string_view stream);
 // are not looked at (the tovik inflate command inflates them all). Nothing
 // when the data does not inflate to its end, or the range lies outside
 // |data|. An |offset| or |length| above 2^31 - 1 is out of reach and gives
-// nothing too.
+// nothing too. Raw deflate data carries no header and no check value, so a
+// wrong |offset| into a gzip member or zlib stream can still inflate, to
+// other bytes: the result is only as right as the offset it was given.
 std::optional<std::string> InflateAt(std::string_view data, size_t offset,
                                      size_t length = 0);
 
