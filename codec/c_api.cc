@@ -6,6 +6,7 @@
 
 #include <tovik/c.h>
 #include <tovik/key.h>
+#include <tovik/sealing.h>
 #include <tovik/tovik.h>
 
 #include <cstdlib>
@@ -203,6 +204,19 @@ int tovik_open(const tovik_key* key, const char* sealed, size_t length,
   return TOVIK_OK;
 }
 
+int tovik_open_strict(const tovik_key* key, const char* sealed, size_t length,
+                      unsigned char** out, size_t* out_length) {
+  if (out != nullptr) *out = nullptr;
+  if (out_length != nullptr) *out_length = 0;
+  if (out == nullptr || out_length == nullptr ||
+      (sealed == nullptr && length != 0))
+    return TOVIK_ERROR_INVALID_ARGUMENT;
+  if (tovik::SealedTextProblem(
+          std::string_view(sealed != nullptr ? sealed : "", length)) != nullptr)
+    return TOVIK_ERROR_MALFORMED;
+  return tovik_open(key, sealed, length, out, out_length);
+}
+
 int tovik_seal_compressed(const tovik_key* key, const void* text, size_t length,
                           char** out, size_t* out_length) {
   return Run(text, length, out, out_length, TOVIK_ERROR_NOT_COMPRESSIBLE,
@@ -237,6 +251,10 @@ const char* tovik_strerror(int status) {
     case TOVIK_ERROR_BUFFER_TOO_SMALL:
       return "The output buffer is too small; the length written beside it "
              "says how many bytes it needs.";
+    case TOVIK_ERROR_MALFORMED:
+      return "The input is not a well-formed sealed text: it holds a line "
+             "break, a character outside the Base64 alphabet or misplaced "
+             "padding, or has a length sealing never writes.";
     case TOVIK_ERROR_NOT_SEALED:
       return "The text does not open to a complete compressed stream: it is "
              "damaged, sealed under another key, or sealed without "

@@ -124,4 +124,36 @@ void TrimZeroFill(std::string& opened) {
   opened.resize(internal::WithoutZeroFill(opened.data(), opened.size()));
 }
 
+const char* SealedTextProblem(std::string_view sealed) {
+  const size_t n = sealed.size();
+  // The characters first: a text that went through a tool which wrapped it
+  // is told so, whatever its length.
+  size_t padding = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(sealed[i]);
+    if (c == '\n' || c == '\r') return "it holds a line break";
+    if (c == '=') {
+      ++padding;
+      continue;
+    }
+    if (c >= 128 || Base64DecodeTable[c] >= 64)
+      return "it holds a character outside the Base64 alphabet";
+    if (padding != 0) return "it has \"=\" before its end";
+  }
+  if (n % 4 != 0) return "its length is not a multiple of 4";
+  if (padding > 2) return "it has more than two \"=\" at its end";
+  if ((n / 4 * 3 - padding) % 8 != 0)
+    return "it decodes to a length that is not a whole number of 8-byte "
+           "blocks";
+  // The last digit before the padding carries bits no byte uses: 4 of them
+  // after one digit pair ("xx=="), 2 after three digits ("xxx=").
+  if (padding != 0) {
+    const uint8_t last =
+        Base64DecodeTable[static_cast<unsigned char>(sealed[n - padding - 1])];
+    if ((last & (padding == 2 ? 0x0f : 0x03)) != 0)
+      return "the unused bits of its last digit are not zero";
+  }
+  return nullptr;
+}
+
 }  // namespace tovik

@@ -38,6 +38,13 @@ std::string Open(std::string_view sealed, const Key& key) {
   return opened;
 }
 
+std::string OpenStrict(std::string_view sealed, const Key& key) {
+  if (const char* problem = SealedTextProblem(sealed))
+    throw std::invalid_argument(
+        std::string("tovik::OpenStrict: not a sealed text: ") + problem);
+  return Open(sealed, key);
+}
+
 std::optional<std::string> SealCompressed(std::string_view text,
                                           const Key& key) {
   std::string scratch(text);

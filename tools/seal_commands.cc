@@ -5,6 +5,7 @@
 #include <tovik/sealing.h>
 #include <tovik/status.h>
 #include <tovik/stream.h>
+#include <tovik/tovik.h>
 
 #include <cstdio>
 #include <functional>
@@ -181,10 +182,41 @@ int Open(const Key& key) {
   return write_ok ? kExitOk : WriteFailure("open");
 }
 
+// OpenStrict reads the whole input (less one trailing line break, as `open`
+// drops), refuses it unless it is a well-formed sealed text, and only then
+// opens it, plainly or compressed: a refused text writes nothing.
+int OpenStrict(const Key& key, bool compress) {
+  const std::string name =
+      std::string("open --strict") + (compress ? " --compress" : "");
+  std::string sealed;
+  if (!ReadSealedInput([&](std::string_view piece) { sealed += piece; }))
+    return ReadFailure(name.c_str());
+  if (const char* problem = SealedTextProblem(sealed)) {
+    std::fprintf(stderr, "tovik %s: the input is not a sealed text: %s\n",
+                 name.c_str(), problem);
+    return kExitFailure;
+  }
+  std::optional<std::string> opened;
+  if (compress) {
+    opened = tovik::OpenCompressed(sealed, key);
+    if (!opened) {
+      std::fprintf(stderr,
+                   "tovik %s: the text opens to no complete compressed "
+                   "stream (damaged, or not sealed with --compress)\n",
+                   name.c_str());
+      return kExitFailure;
+    }
+  } else {
+    opened = tovik::Open(sealed, key);
+  }
+  return WriteOutput(*opened) ? kExitOk : WriteFailure(name.c_str());
+}
+
 // Options of one subcommand, owned by its callback, which reads them after
 // parsing.
 struct Options {
   bool compress = false;
+  bool strict = false;
   std::string key_file;
   CLI::Option* key_file_option = nullptr;  // given even when its value is ""
 };
@@ -206,6 +238,7 @@ int Run(const char* command, const Options& options, int (*plain)(const Key&),
     }
   }
   const Key& chosen = key ? *key : Key::Builtin();
+  if (options.strict) return OpenStrict(chosen, options.compress);
   return options.compress ? compressed(chosen) : plain(chosen);
 }
 
@@ -240,6 +273,11 @@ void AddSealCommands(CLI::App& app, int& status) {
       "ignored); write the bytes without the zero fill of the last block");
   open->add_flag("--compress", open_options->compress,
                  "Open a text sealed with --compress; gives the text exactly");
+  open->add_flag("--strict", open_options->strict,
+                 "Refuse input that is not exactly a sealed text (line "
+                 "breaks other than one at the end, characters outside the "
+                 "Base64 alphabet, misplaced padding, wrong length); reads "
+                 "the whole input before writing");
   AddKeyFileOption(open, *open_options);
   open->callback([&status, open_options] {
     status = Run("open", *open_options, Open, OpenCompressed);

@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "tools/commands.h"
 
@@ -48,6 +51,29 @@ int Finish(int status) {
   return tovik::tool::kExitFailure;
 }
 
+// UnknownSubcommand reports, and returns true for, a command line whose
+// first word that is not an option names no subcommand: left to the parser,
+// it would only be told that a subcommand is required.
+bool UnknownSubcommand(const CLI::App& app, int argc, char** argv) {
+  const std::string_view stray = [&]() -> std::string_view {
+    for (int i = 1; i < argc; ++i)
+      if (argv[i][0] != '-') return argv[i];
+    return {};
+  }();
+  if (stray.empty()) return false;
+  std::string names;
+  for (const CLI::App* command :
+       app.get_subcommands([](const CLI::App*) { return true; })) {
+    if (command->get_name() == stray) return false;
+    names += (names.empty() ? "" : ", ") + command->get_name();
+  }
+  std::fprintf(stderr,
+               "tovik: unknown subcommand '%.*s' (subcommands: %s); tovik "
+               "--help says more\n",
+               static_cast<int>(stray.size()), stray.data(), names.c_str());
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,6 +83,8 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", std::string("tovik ") + tovik::Version());
   int status = tovik::tool::kExitOk;
   for (AddCommands add : kCommandGroups) add(app, status);
+  if (UnknownSubcommand(std::as_const(app), argc, argv))
+    return Finish(tovik::tool::kExitUsage);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

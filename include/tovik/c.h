@@ -39,6 +39,10 @@ extern "C" {
 /* tovik_seal_into, tovik_open_into: the output buffer is smaller than the
  * result needs; the length they set says how large it must be. */
 #define TOVIK_ERROR_BUFFER_TOO_SMALL (-5)
+/* tovik_open_strict: the input is not exactly a sealed text (a line break, a
+ * character outside the Base64 alphabet, misplaced "=", or a length that
+ * sealing never writes). */
+#define TOVIK_ERROR_MALFORMED (-6)
 
 /* tovik_key is a keyed cipher: made once from the raw key bytes, then used by
  * any number of calls and threads. Opaque. */
@@ -47,16 +51,16 @@ typedef struct tovik_key tovik_key;
 /* tovik_key_new returns a key made from |length| raw bytes at |bytes|, or
  * NULL when |length| lies outside 4..56 (the cipher's key range), |bytes| is
  * NULL, or memory is short. The key schedule runs here, once. */
-TOVIK_C_API tovik_key *tovik_key_new(const void *bytes, size_t length);
+TOVIK_C_API tovik_key* tovik_key_new(const void* bytes, size_t length);
 
 /* tovik_key_free wipes and frees |key|. NULL is fine. */
-TOVIK_C_API void tovik_key_free(tovik_key *key);
+TOVIK_C_API void tovik_key_free(tovik_key* key);
 
 /* tovik_builtin_key returns the key built into the library. It lives as long
  * as the process and is never freed. */
-TOVIK_C_API const tovik_key *tovik_builtin_key(void);
+TOVIK_C_API const tovik_key* tovik_builtin_key(void);
 
-/* Each of the four below returns TOVIK_OK and sets *out and *out_length, or
+/* Each of the five below returns TOVIK_OK and sets *out and *out_length, or
  * a negative status and sets them to NULL and 0. *out is allocated by the
  * library, freed with tovik_free, and followed by a zero byte that
  * *out_length does not count. A NULL |key| means the built-in one; a NULL
@@ -64,27 +68,38 @@ TOVIK_C_API const tovik_key *tovik_builtin_key(void);
 
 /* tovik_seal seals |length| bytes at |text|: enciphered, the last block
  * completed with zero bytes, then Base64. */
-TOVIK_C_API int tovik_seal(const tovik_key *key, const void *text,
-                           size_t length, char **out, size_t *out_length);
+TOVIK_C_API int tovik_seal(const tovik_key* key, const void* text,
+                           size_t length, char** out, size_t* out_length);
 
 /* tovik_open opens a sealed text, without the zero bytes that completed its
- * last block (so a text that itself ended in zero bytes loses them). Nothing
- * is rejected: damaged or foreign input opens to other bytes. */
-TOVIK_C_API int tovik_open(const tovik_key *key, const char *sealed,
-                           size_t length, unsigned char **out,
-                           size_t *out_length);
+ * last block: at most 7 trailing zero bytes are dropped, so a text that
+ * itself ended in zero bytes may lose some of them. Nothing is rejected:
+ * damaged or foreign input opens to other bytes. */
+TOVIK_C_API int tovik_open(const tovik_key* key, const char* sealed,
+                           size_t length, unsigned char** out,
+                           size_t* out_length);
+
+/* tovik_open_strict opens as tovik_open does, but only a well-formed sealed
+ * text: a length that is a multiple of 4, the 64 standard Base64 digits only,
+ * "=" only as the padding of the last group with the unused bits before it
+ * zero, no line break, and a decoded length that is a whole number of 8-byte
+ * blocks. Anything else returns TOVIK_ERROR_MALFORMED and opens nothing. For
+ * servers, which must tell a damaged or tampered text from a real one. */
+TOVIK_C_API int tovik_open_strict(const tovik_key* key, const char* sealed,
+                                  size_t length, unsigned char** out,
+                                  size_t* out_length);
 
 /* tovik_seal_compressed compresses |text| and seals the result, or returns
  * TOVIK_ERROR_NOT_COMPRESSIBLE. */
-TOVIK_C_API int tovik_seal_compressed(const tovik_key *key, const void *text,
-                                      size_t length, char **out,
-                                      size_t *out_length);
+TOVIK_C_API int tovik_seal_compressed(const tovik_key* key, const void* text,
+                                      size_t length, char** out,
+                                      size_t* out_length);
 
 /* tovik_open_compressed gives back exactly what tovik_seal_compressed sealed,
  * or returns TOVIK_ERROR_NOT_SEALED. The empty text opens to the empty text. */
-TOVIK_C_API int tovik_open_compressed(const tovik_key *key, const char *sealed,
-                                      size_t length, unsigned char **out,
-                                      size_t *out_length);
+TOVIK_C_API int tovik_open_compressed(const tovik_key* key, const char* sealed,
+                                      size_t length, unsigned char** out,
+                                      size_t* out_length);
 
 /* The caller-buffer forms of tovik_seal and tovik_open, for a caller that
  * keeps its results in memory of its own (a language's string object, a
@@ -102,9 +117,9 @@ TOVIK_C_API size_t tovik_sealed_length(size_t length);
  * |out| with a zero |capacity| is fine; NULL |out| with a capacity, or a NULL
  * |out_length|, is TOVIK_ERROR_INVALID_ARGUMENT. On any other failure
  * *out_length is 0. |text| and |out| must not overlap. */
-TOVIK_C_API int tovik_seal_into(const tovik_key *key, const void *text,
-                                size_t length, char *out, size_t capacity,
-                                size_t *out_length);
+TOVIK_C_API int tovik_seal_into(const tovik_key* key, const void* text,
+                                size_t length, char* out, size_t capacity,
+                                size_t* out_length);
 
 /* tovik_opened_length_max returns the room tovik_open_into needs to open a
  * sealed text of |sealed_length| characters: the longest text it can open
@@ -119,19 +134,19 @@ TOVIK_C_API size_t tovik_opened_length_max(size_t sealed_length);
  * the opened text would have fit, writes nothing, sets *out_length to that
  * bound and returns TOVIK_ERROR_BUFFER_TOO_SMALL. Arguments as for
  * tovik_seal_into. */
-TOVIK_C_API int tovik_open_into(const tovik_key *key, const char *sealed,
-                                size_t length, unsigned char *out,
-                                size_t capacity, size_t *out_length);
+TOVIK_C_API int tovik_open_into(const tovik_key* key, const char* sealed,
+                                size_t length, unsigned char* out,
+                                size_t capacity, size_t* out_length);
 
 /* tovik_free frees what the functions above put in *out. NULL is fine. */
-TOVIK_C_API void tovik_free(void *p);
+TOVIK_C_API void tovik_free(void* p);
 
 /* tovik_strerror returns a fixed English sentence for |status|, also for
  * statuses it does not know. Never NULL; never to be freed. */
-TOVIK_C_API const char *tovik_strerror(int status);
+TOVIK_C_API const char* tovik_strerror(int status);
 
 /* tovik_version returns the library's version, "major.minor.patch". */
-TOVIK_C_API const char *tovik_version(void);
+TOVIK_C_API const char* tovik_version(void);
 
 #ifdef __cplusplus
 }

@@ -35,10 +35,21 @@ int EncryptTextAppend(std::string_view in, std::string& out);
 int DecryptTextAppend(std::string_view in, std::string& out);
 
 // TrimZeroFill drops the zero bytes at the end of an opened text that lie in
-// its last 8-byte block, where sealing put its zero fill. A text that itself
-// ended in zero bytes loses them too: the sealed form does not record its
-// length.
+// its last 8-byte block, where sealing put its zero fill: at most 7 bytes. A
+// text that itself ended in zero bytes loses those among them that lie in its
+// last block (the sealed form does not record its length), so "abc" followed
+// by 9 zero bytes comes back with 6 of them, and 8 zero bytes come back as 1.
 void TrimZeroFill(std::string& opened);
+
+// SealedTextProblem returns nullptr when |sealed| is exactly what sealing
+// writes: a length that is a multiple of 4; the 64 standard Base64 digits
+// only, with no line break or other character; "=" only as the padding of
+// the last group ("xx==" or "xxx="), with the unused bits of the digit
+// before it zero; and a decoded length that is a whole number of 8-byte
+// blocks. Otherwise it returns a fixed English phrase naming the first of
+// those rules |sealed| breaks, never to be freed. The empty text is
+// well-formed.
+const char* SealedTextProblem(std::string_view sealed);
 
 }  // namespace tovik
 

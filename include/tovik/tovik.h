@@ -18,6 +18,18 @@
 #include <string_view>
 #include <vector>
 
+// TOVIK_LIFETIMEBOUND marks a parameter the result points into, so that a
+// compiler which knows the attribute may warn when it is a temporary; it is
+// empty for the others.
+#if defined(__has_cpp_attribute)
+#if __has_cpp_attribute(clang::lifetimebound)
+#define TOVIK_LIFETIMEBOUND [[clang::lifetimebound]]
+#endif
+#endif
+#ifndef TOVIK_LIFETIMEBOUND
+#define TOVIK_LIFETIMEBOUND
+#endif
+
 namespace tovik {
 
 // Version of the library, as "major.minor.patch".
@@ -29,10 +41,23 @@ const char* Version();
 std::string Seal(std::string_view text, const Key& key = Key::Builtin());
 
 // Open returns the bytes that |sealed| opens to, without the zero bytes that
-// completed the last block at sealing time (so a text that itself ended in
-// zero bytes loses them). Nothing is rejected: damaged or foreign input opens
-// to other bytes.
+// completed the last block at sealing time: at most 7 trailing zero bytes are
+// dropped, so a text that itself ended in zero bytes may lose some of them
+// (see TrimZeroFill in sealing.h). Nothing is rejected: damaged or foreign
+// input, a line-wrapped text among them, opens to other bytes.
 std::string Open(std::string_view sealed, const Key& key = Key::Builtin());
+
+// OpenStrict is Open for input that must be exactly a sealed text, as a
+// server receiving one over the network wants: it throws
+// std::invalid_argument, whose what() says which rule was broken, when
+// |sealed| is not well-formed by SealedTextProblem (sealing.h): a line break,
+// a character outside the Base64 alphabet, misplaced or extra "=", a length
+// that is not a multiple of 4, or one that is not whole cipher blocks. A
+// well-formed text opens to what Open gives. Well-formed is not authentic: a
+// text sealed under another key, or altered digit for digit, still opens to
+// other bytes.
+std::string OpenStrict(std::string_view sealed,
+                       const Key& key = Key::Builtin());
 
 // SealCompressed returns the sealed form of |text| compressed first, or
 // nothing when the text does not compress into less room than it takes (the
@@ -60,7 +85,9 @@ std::optional<std::string> Inflate(std::string_view stream);
 // are not looked at (the tovik inflate command inflates them all). Nothing
 // when the data does not inflate to its end, or the range lies outside
 // |data|. An |offset| or |length| above 2^31 - 1 is out of reach and gives
-// nothing too.
+// nothing too. Raw deflate data carries no header and no check value, so a
+// wrong |offset| into a gzip member or zlib stream can still inflate, to
+// other bytes: the result is only as right as the offset it was given.
 std::optional<std::string> InflateAt(std::string_view data, size_t offset,
                                      size_t length = 0);
 
@@ -69,7 +96,13 @@ std::optional<std::string> InflateAt(std::string_view data, size_t offset,
 // after it; each search starts just past the previous field's second marker.
 // The views point into |text|. A marker that is empty or holds a zero byte
 // finds nothing. Throws std::length_error for a text of 2 GiB or more.
-std::vector<std::string_view> Fields(std::string_view text,
+// |text| must outlive the views: a temporary string passed here leaves them
+// dangling (|text| is marked TOVIK_LIFETIMEBOUND for the compilers whose
+// lifetime analysis can catch that). The
+// std::vector returned is laid out as the library's standard library lays it
+// out, so a program built with -D_GLIBCXX_DEBUG (or another setting that
+// changes the standard containers) must use a library built the same way.
+std::vector<std::string_view> Fields(std::string_view text TOVIK_LIFETIMEBOUND,
                                      std::string_view first_marker,
                                      std::string_view second_marker);
 

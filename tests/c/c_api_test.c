@@ -38,6 +38,11 @@ static int Open(const tovik_key* key, const void* in, size_t length, void** out,
   return tovik_open(key, (const char*)in, length, (unsigned char**)out,
                     out_length);
 }
+static int OpenStrict(const tovik_key* key, const void* in, size_t length,
+                      void** out, size_t* out_length) {
+  return tovik_open_strict(key, (const char*)in, length, (unsigned char**)out,
+                           out_length);
+}
 static int SealCompressed(const tovik_key* key, const void* in, size_t length,
                           void** out, size_t* out_length) {
   return tovik_seal_compressed(key, in, length, (char**)out, out_length);
@@ -54,6 +59,7 @@ static const struct {
 } kOperations[] = {
     {"tovik_seal", Seal},
     {"tovik_open", Open},
+    {"tovik_open_strict", OpenStrict},
     {"tovik_seal_compressed", SealCompressed},
     {"tovik_open_compressed", OpenCompressed},
 };
@@ -100,8 +106,9 @@ static void Sentences(void) {
                               TOVIK_ERROR_INVALID_ARGUMENT,
                               TOVIK_ERROR_NOT_COMPRESSIBLE,
                               TOVIK_ERROR_NOT_SEALED,
-                              TOVIK_ERROR_BUFFER_TOO_SMALL};
-  static const int unknown[] = {1, -6, -1000, INT_MIN, INT_MAX};
+                              TOVIK_ERROR_BUFFER_TOO_SMALL,
+                              TOVIK_ERROR_MALFORMED};
+  static const int unknown[] = {1, -7, -1000, INT_MIN, INT_MAX};
   size_t i, j;
   current_case = "tovik_strerror";
   for (i = 0; i < COUNT(known); ++i) {
@@ -116,7 +123,7 @@ static void Sentences(void) {
   CHECK(TOVIK_OK == 0);
   CHECK(TOVIK_ERROR_NO_MEMORY < 0 && TOVIK_ERROR_INVALID_ARGUMENT < 0 &&
         TOVIK_ERROR_NOT_COMPRESSIBLE < 0 && TOVIK_ERROR_NOT_SEALED < 0 &&
-        TOVIK_ERROR_BUFFER_TOO_SMALL < 0);
+        TOVIK_ERROR_BUFFER_TOO_SMALL < 0 && TOVIK_ERROR_MALFORMED < 0);
 }
 
 static void KeyLengths(void) {
@@ -404,6 +411,67 @@ static void IntoArguments(void) {
         got == 0);
 }
 
+/* tovik_open_strict: well-formed texts open as tovik_open opens them, under
+ * any key; a text wrapped or damaged on the way is refused, where tovik_open
+ * opens it to other bytes. */
+static void StrictOpen(void) {
+  static const char text[] =
+      "a text long enough that base64 wraps it at 76 "
+      "columns, 57 bytes a line";
+  /* Each a form of |sealed| as it may arrive, none of them well-formed. */
+  static const struct {
+    const char* name;
+    size_t cut;       /* the text's first |cut| characters, ... */
+    const char* tail; /* ... then these */
+    size_t skip;      /* ... then the rest from |cut| + |skip| */
+  } kMalformed[] = {
+      {"wrapped at 76 columns", 76, "\n", 0},
+      {"CRLF at the end", (size_t)-1, "\r\n", 0},
+      {"bad character", 4, "*", 1},
+      {"= inside", 4, "=", 1},
+      {"one character short", (size_t)-2, "", 1},
+      {"3 bytes more", (size_t)-1, "AAAA", 0},
+  };
+  const unsigned char key_bytes[] = {1, 2, 3, 4, 5, 6, 7, 8};
+  tovik_key* other = tovik_key_new(key_bytes, sizeof key_bytes);
+  Result sealed, strict, lenient;
+  size_t i, n;
+  CHECK(other != NULL);
+  for (n = 0; n <= 24; ++n) {
+    const tovik_key* key = n % 2 ? other : NULL;
+    current_case = "tovik_open_strict, well-formed";
+    sealed = Call(Seal, key, text, n);
+    strict = Call(OpenStrict, key, sealed.bytes, sealed.length);
+    lenient = Call(Open, key, sealed.bytes, sealed.length);
+    CHECK(Same(&strict, lenient.bytes, lenient.length));
+    CHECK(Same(&strict, text, n));
+    tovik_free(sealed.bytes);
+    tovik_free(strict.bytes);
+    tovik_free(lenient.bytes);
+  }
+  sealed = Call(Seal, NULL, text, strlen(text));
+  CHECK(sealed.length > 80);
+  for (i = 0; i < COUNT(kMalformed); ++i) {
+    char bad[200];
+    size_t cut = kMalformed[i].cut == (size_t)-1   ? sealed.length
+                 : kMalformed[i].cut == (size_t)-2 ? sealed.length - 1
+                                                   : kMalformed[i].cut;
+    size_t tail = strlen(kMalformed[i].tail);
+    size_t rest = sealed.length - cut - kMalformed[i].skip;
+    current_case = kMalformed[i].name;
+    memcpy(bad, sealed.bytes, cut);
+    memcpy(bad + cut, kMalformed[i].tail, tail);
+    memcpy(bad + cut + tail, sealed.bytes + sealed.length - rest, rest);
+    strict = Call(OpenStrict, NULL, bad, cut + tail + rest);
+    CHECK(strict.status == TOVIK_ERROR_MALFORMED);
+    lenient = Call(Open, NULL, bad, cut + tail + rest);
+    CHECK(lenient.status == TOVIK_OK);
+    tovik_free(lenient.bytes);
+  }
+  tovik_free(sealed.bytes);
+  tovik_key_free(other);
+}
+
 int main(void) {
   Version();
   Sentences();
@@ -412,6 +480,7 @@ int main(void) {
   BuiltinKey();
   NullArguments();
   ZeroFill();
+  StrictOpen();
   CompressedPair();
   IntoForms();
   IntoArguments();

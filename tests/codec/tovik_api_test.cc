@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/zlib_fixtures.h"
@@ -38,6 +39,85 @@ TEST(TovikApi, SealAndOpenMatchTheStringOperations) {
   EXPECT_EQ(Open(Seal("hello")), "hello");
   // The zero fill goes, and with it zero bytes that ended the text.
   EXPECT_EQ(Open(Seal(std::string("ab\0\0", 4))), "ab");
+}
+
+TEST(TovikApi, OpenDropsAtMostSevenTrailingZeroBytes) {
+  // Only the zero bytes in the last block can be fill.
+  EXPECT_EQ(Open(Seal(std::string(8, '\0'))), std::string(1, '\0'));
+  EXPECT_EQ(Open(Seal(std::string("abc") + std::string(9, '\0'))),
+            std::string("abc") + std::string(6, '\0'));
+  EXPECT_EQ(Open(Seal(std::string(3, '\0'))), std::string(1, '\0'));
+}
+
+// A text that went through an ordinary Base64 tool (GNU base64 wraps at 76
+// columns) or was damaged on the way.
+std::string Wrapped(const std::string& sealed, size_t columns) {
+  std::string out;
+  for (size_t i = 0; i < sealed.size(); i += columns)
+    out += sealed.substr(i, columns) + "\n";
+  return out;
+}
+
+TEST(TovikApi, OpenStrictRefusesWhatSealingNeverWrites) {
+  const std::string long_text = Seal(Text(100));   // 104 bytes, 140 characters
+  const std::string one_block = Seal("12345678");  // "...=": 11 digits
+  ASSERT_EQ(one_block.size(), 12u);
+  ASSERT_EQ(one_block.back(), '=');
+  std::string stray_bits = one_block;
+  // The 11th digit carries 2 bits no byte uses: "B" and "C" each set one.
+  stray_bits[10] = stray_bits[10] == 'B' ? 'C' : 'B';
+  const struct {
+    const char* name;
+    std::string sealed;
+    const char* reason;
+  } cases[] = {
+      {"wrapped at 76 columns", Wrapped(long_text, 76), "line break"},
+      {"wrapped at 16 columns", Wrapped(one_block, 16), "line break"},
+      {"CRLF at the end", long_text + "\r\n", "line break"},
+      {"space inside", "VFOp pHCOAxU=", "outside the Base64 alphabet"},
+      {"URL-safe digit", "-" + long_text.substr(1), "outside the Base64"},
+      {"byte above 127", "\xc3" + long_text.substr(1), "outside the Base64"},
+      {"zero byte", std::string("AAAA\0AAA", 8), "outside the Base64"},
+      {"= inside", "AAA=" + one_block, "before its end"},
+      {"three =", one_block.substr(0, 9) + "===", "more than two"},
+      {"one character short", long_text.substr(0, long_text.size() - 1),
+       "multiple of 4"},
+      {"padding dropped", one_block.substr(0, 11), "multiple of 4"},
+      {"3 bytes", "AAAA", "whole number of 8-byte blocks"},
+      {"two = where one belongs",
+       one_block.substr(0, 10) + "==", "whole number of 8-byte blocks"},
+      {"12 bytes", Seal("12345678").substr(0, 8) + "AAAAAAAA",
+       "whole number of 8-byte blocks"},
+      {"unused bits set", stray_bits, "unused bits"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const char* problem = SealedTextProblem(c.sealed);
+    ASSERT_NE(problem, nullptr);
+    EXPECT_NE(std::string(problem).find(c.reason), std::string::npos)
+        << problem;
+    try {
+      OpenStrict(c.sealed);
+      ADD_FAILURE() << "opened";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find(problem), std::string::npos)
+          << e.what();
+    }
+  }
+}
+
+TEST(TovikApi, OpenStrictOpensEverySealedTextAsOpenDoes) {
+  const Key other(std::string_view("another key", 11));
+  for (size_t n = 0; n <= 50; ++n) {
+    const std::string text = RandomBytes(n) + "x";  // no zero fill to lose
+    for (const Key* key : {&Key::Builtin(), &other}) {
+      SCOPED_TRACE(n);
+      const std::string sealed = Seal(text, *key);
+      EXPECT_EQ(SealedTextProblem(sealed), nullptr);
+      EXPECT_EQ(OpenStrict(sealed, *key), text);
+    }
+  }
+  EXPECT_EQ(OpenStrict(""), "");
 }
 
 TEST(TovikApi, CompressedSealingIsEmptyWhereTheOperationFails) {

@@ -33,6 +33,7 @@ TEST(WriteErrors, EveryCommandFailsWithOneLine) {
   const Case cases[] = {
       {{"seal"}, "hello"},
       {{"open"}, sealed},
+      {{"open", "--strict"}, sealed},
       {{"seal", "--compress"}, std::string(100, 'a')},
       {{"open", "--compress"}, sealed_compressed},
       {{"deflate"}, std::string(100, 'a')},
