@@ -41,6 +41,19 @@ int Finish(const std::string& result, void** out, size_t* out_length) {
   return TOVIK_OK;
 }
 
+// CheckArguments clears the outputs and checks the arguments every operation
+// shares: both output pointers given, and an input that is there unless it
+// is empty (a NULL input with no bytes is the empty text).
+template <typename Out>
+int CheckArguments(const void* in, size_t length, Out** out,
+                   size_t* out_length) {
+  if (out != nullptr) *out = nullptr;
+  if (out_length != nullptr) *out_length = 0;
+  if (out == nullptr || out_length == nullptr || (in == nullptr && length != 0))
+    return TOVIK_ERROR_INVALID_ARGUMENT;
+  return TOVIK_OK;
+}
+
 // Run checks the arguments every operation shares, clears the outputs, and
 // runs |operation|, which returns its result or nothing with |failure| as the
 // status. The codec throws only when memory is short (std::bad_alloc, or
@@ -49,11 +62,9 @@ int Finish(const std::string& result, void** out, size_t* out_length) {
 template <typename Out, typename Operation>
 int Run(const void* in, size_t length, Out** out, size_t* out_length,
         int failure, Operation operation) {
-  if (out != nullptr) *out = nullptr;
-  if (out_length != nullptr) *out_length = 0;
-  if (out == nullptr || out_length == nullptr || (in == nullptr && length != 0))
-    return TOVIK_ERROR_INVALID_ARGUMENT;
-  // A NULL input with no bytes is the empty text.
+  if (const int status = CheckArguments(in, length, out, out_length);
+      status != TOVIK_OK)
+    return status;
   const std::string_view text(in != nullptr ? static_cast<const char*>(in) : "",
                               length);
   try {
@@ -160,11 +171,9 @@ int tovik_open_into(const tovik_key* key, const char* sealed, size_t length,
 
 int tovik_seal(const tovik_key* key, const void* text, size_t length,
                char** out, size_t* out_length) {
-  if (out != nullptr) *out = nullptr;
-  if (out_length != nullptr) *out_length = 0;
-  if (out == nullptr || out_length == nullptr ||
-      (text == nullptr && length != 0))
-    return TOVIK_ERROR_INVALID_ARGUMENT;
+  if (const int status = CheckArguments(text, length, out, out_length);
+      status != TOVIK_OK)
+    return status;
   const size_t size = tovik_sealed_length(length);
   // Sized exactly, with a zero byte after the sealed text.
   char* buffer =
@@ -183,11 +192,9 @@ int tovik_seal(const tovik_key* key, const void* text, size_t length,
 
 int tovik_open(const tovik_key* key, const char* sealed, size_t length,
                unsigned char** out, size_t* out_length) {
-  if (out != nullptr) *out = nullptr;
-  if (out_length != nullptr) *out_length = 0;
-  if (out == nullptr || out_length == nullptr ||
-      (sealed == nullptr && length != 0))
-    return TOVIK_ERROR_INVALID_ARGUMENT;
+  if (const int status = CheckArguments(sealed, length, out, out_length);
+      status != TOVIK_OK)
+    return status;
   // Room for the opened bytes and the zero fill; the fill is trimmed by
   // length alone, and a zero byte follows what is left.
   const size_t room = tovik_opened_length_max(length);
@@ -206,11 +213,9 @@ int tovik_open(const tovik_key* key, const char* sealed, size_t length,
 
 int tovik_open_strict(const tovik_key* key, const char* sealed, size_t length,
                       unsigned char** out, size_t* out_length) {
-  if (out != nullptr) *out = nullptr;
-  if (out_length != nullptr) *out_length = 0;
-  if (out == nullptr || out_length == nullptr ||
-      (sealed == nullptr && length != 0))
-    return TOVIK_ERROR_INVALID_ARGUMENT;
+  if (const int status = CheckArguments(sealed, length, out, out_length);
+      status != TOVIK_OK)
+    return status;
   if (tovik::SealedTextProblem(
           std::string_view(sealed != nullptr ? sealed : "", length)) != nullptr)
     return TOVIK_ERROR_MALFORMED;
