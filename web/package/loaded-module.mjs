@@ -4,7 +4,8 @@
 // file, and called with its traps caught.
 //
 // The module's code is always that loader; a src only names the compiled
-// .wasm, which is fetched and compiled, never imported.
+// .wasm, which is fetched and compiled, never imported. A module of another
+// build is refused before its first call.
 
 import { startModule } from './wasm.mjs';
 
@@ -124,7 +125,11 @@ export class LoadedModule {
     const compiled = await WebAssembly.compile(wasm).catch((e) => {
       throw unusable(e);
     });
-    this.exports = await startModule(await loadLoader(), compiled, unusable);
+    this.exports = await startModule(await loadLoader(), compiled, {
+      markerExport: '_tovik_web_abi',
+      unusable,
+      foreign: (detail) => new Error(`${this.src} was built for another version of tovik: ${detail}`),
+    });
   }
 
   /**
