@@ -1,10 +1,13 @@
-// loading.test.mjs -- how a module's load fails: a .wasm of another build.
+// loading.test.mjs -- how a module's load fails: a .wasm of another build,
+// a src that is not WebAssembly at all however long, and progress at a sane
+// rate.
 
 import assert from 'node:assert/strict';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { before, describe, it } from 'node:test';
+import { after, before, describe, it } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import { distDir, fixturesDir, useBrowser } from './harness.mjs';
 
@@ -128,5 +131,97 @@ describe('a .wasm of another build', () => {
     } finally {
       rmSync(root, { recursive: true, force: true });
     }
+  });
+});
+
+describe('a long download', () => {
+  /** @type {import('node:http').Server} */
+  let server;
+  let base = '';
+  const sent = { huge: 0, hugeClosed: false };
+  const kHugeBytes = 1 << 30;
+  const kSlowChunks = 600;
+  const kSlowChunkBytes = 8192;
+  const kSlowBytes = 8 + kSlowChunks * kSlowChunkBytes;
+
+  before(async () => {
+    server = createServer(async (request, response) => {
+      const headers = { 'Access-Control-Allow-Origin': '*', 'Content-Type': 'application/wasm' };
+      if (request.url === '/huge.wasm') {
+        // An HTML page a gigabyte long, as a server that answers every path
+        // with its index page might send, written only as fast as it is read.
+        response.writeHead(200, { ...headers, 'Content-Length': kHugeBytes });
+        response.on('close', () => (sent.hugeClosed = true));
+        const chunk = Buffer.alloc(1 << 16, '<p>not here</p>\n');
+        chunk.write('<!doctype html>');
+        while (sent.huge < kHugeBytes && !response.destroyed) {
+          sent.huge += chunk.length;
+          if (!response.write(chunk))
+            await new Promise((resolve) => response.once('drain', resolve).once('close', resolve));
+        }
+        response.end();
+      } else if (request.url === '/slow.wasm') {
+        // A module's head, then small pieces for about a second.
+        response.writeHead(200, { ...headers, 'Content-Length': kSlowBytes });
+        response.write(Buffer.from(kEmptyModule));
+        for (let n = 0; n < kSlowChunks && !response.destroyed; n++) {
+          response.write(Buffer.alloc(kSlowChunkBytes, 0xff));
+          await new Promise((resolve) => setTimeout(resolve, 2));
+        }
+        response.end();
+      } else {
+        response.writeHead(404, headers).end();
+      }
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    base = `http://127.0.0.1:${server.address().port}`;
+  });
+  after(() => new Promise((resolve) => server.close(resolve)));
+
+  it('that is not WebAssembly fails at its first bytes, not after all of them', async () => {
+    const page = await env.newPage();
+    const result = await page.evaluate(async (src) => {
+      const element = make({ src });
+      const events = [];
+      element.addEventListener('progress', (e) => events.push(`progress ${e.loaded}`));
+      element.addEventListener('error', () => events.push('error'));
+      document.body.append(element);
+      await outcome(element.ready);
+      return { events, lastError: element.lastError };
+    }, `${base}/huge.wasm`);
+    assert.equal(
+      result.lastError,
+      `${base}/huge.wasm is not a usable module: it is not WebAssembly (it does not begin with \\0asm)`,
+    );
+    assert.equal(result.events.at(-1), 'error');
+    // The download was dropped: the server saw it closed long before the
+    // end, having written no more than the buffers between them hold.
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    assert.ok(sent.hugeClosed, 'the download was never dropped');
+    assert.ok(sent.huge < kHugeBytes / 16, `${sent.huge} bytes were sent`);
+  });
+
+  it('reports progress at most once in 50 ms, and its end', async () => {
+    const page = await env.newPage();
+    const result = await page.evaluate(async (src) => {
+      const element = make({ src });
+      const progress = [];
+      let started = 0;
+      let ended = 0;
+      element.addEventListener('loadstart', () => (started = performance.now()));
+      element.addEventListener('progress', (e) => progress.push({ loaded: e.loaded, total: e.total }));
+      element.addEventListener('loadend', () => (ended = performance.now()));
+      document.body.append(element);
+      await outcome(element.ready);
+      return { progress, ms: ended - started, lastError: element.lastError };
+    }, `${base}/slow.wasm`);
+    // Not a module past its head: it fails to compile, once it is all here.
+    assert.match(result.lastError, /slow\.wasm is not a usable module: /);
+    const { progress, ms } = result;
+    assert.ok(ms > 500, `the download took ${ms} ms`);
+    assert.ok(progress.length >= 2, `${progress.length} progress events`);
+    assert.ok(progress.length <= Math.ceil(ms / 50) + 2, `${progress.length} progress events in ${ms} ms`);
+    assert.deepEqual(progress.at(-1), { loaded: kSlowBytes, total: kSlowBytes });
+    for (let i = 1; i < progress.length; i++) assert.ok(progress[i].loaded > progress[i - 1].loaded);
   });
 });
