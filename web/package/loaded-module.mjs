@@ -8,7 +8,7 @@
 // not begin as a .wasm does is dropped at its first bytes, and one whose
 // module is of another build is refused before its first call.
 
-import { startModule } from './wasm.mjs';
+import { hasWebAssembly, kNoWebAssembly, startModule } from './wasm.mjs';
 
 /** @typedef {import('./wasm.mjs').ModuleMemory} ModuleMemory */
 
@@ -136,6 +136,7 @@ export class LoadedModule {
   }
 
   async #load() {
+    if (!hasWebAssembly) throw new Error(kNoWebAssembly);
     const problem = srcProblem(this.src);
     if (problem) throw new Error(problem);
     const response = await fetch(this.src).catch((e) => {

@@ -1,9 +1,13 @@
 // @ts-check
 // wasm.mjs -- what the element's worker and codec.mjs share in running their
-// WebAssembly: whether this engine runs SIMD128, which decides between the
-// two builds of each .wasm shipped in this package, how a compiled module
-// is started under its loader and checked to be of the loader's own build,
-// and how a text is placed in its memory.
+// WebAssembly: whether this engine runs it at all, and SIMD128, which
+// decides between the two builds of each .wasm shipped in this package, how
+// a compiled module is started under its loader and checked to be of the
+// loader's own build, and how a text is placed in its memory.
+//
+// Importing it never touches WebAssembly where there is none (switched off,
+// or an engine without a JIT): loading a module then fails with
+// kNoWebAssembly instead.
 
 // The smallest module that uses SIMD128: a function returning a v128 made by
 // i8x16.splat and i8x16.popcnt.
@@ -12,7 +16,9 @@ const kSimdProbe = Uint8Array.of(
   0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x01, 0x05, 0x01, 0x60, 0x00, 0x01, 0x7b,
   0x03, 0x02, 0x01, 0x00, 0x0a, 0x0a, 0x01, 0x08, 0x00, 0x41, 0x00, 0xfd, 0x0f, 0xfd, 0x62, 0x0b);
 
-export const hasSimd128 = WebAssembly.validate(kSimdProbe);
+export const hasWebAssembly = typeof WebAssembly === 'object' && WebAssembly !== null;
+export const hasSimd128 = hasWebAssembly && WebAssembly.validate(kSimdProbe);
+export const kNoWebAssembly = 'WebAssembly is not available in this browser';
 
 /**
  * What a loaded module offers for placing bytes in its memory: its
