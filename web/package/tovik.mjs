@@ -48,6 +48,11 @@ function settled(promise) {
 /** @typedef {import('./channel.mjs').Outgoing} Outgoing */
 /** @typedef {import('./records.mjs').BatchRecord} BatchRecord */
 
+// Where there is no DOM (a server rendering the page), importing this file
+// defines nothing and throws nothing: the class stands on an empty base and
+// is registered only where custom elements exist.
+const ElementBase = typeof HTMLElement === 'undefined' ? /** @type {typeof HTMLElement} */ (class {}) : HTMLElement;
+
 /**
  * The element's life is one state, #state:
  *
@@ -73,7 +78,7 @@ function settled(promise) {
  * and its replies carry on. Leaving, failing and crashing all end the load
  * through #detach.
  */
-export class TovikModuleElement extends HTMLElement {
+export class TovikModuleElement extends ElementBase {
   /** @type {'idle' | 'starting' | 'loading' | 'loaded' | 'failed' | 'crashed' | 'removed'} */
   #state = 'idle';
   #id = 0; // this load's id on the channel; 0 when none
@@ -329,6 +334,6 @@ export class TovikModuleElement extends HTMLElement {
   }
 }
 
-if (!customElements.get('tovik-module')) {
+if (typeof customElements !== 'undefined' && !customElements.get('tovik-module')) {
   customElements.define('tovik-module', TovikModuleElement);
 }

@@ -1,14 +1,16 @@
 // loading.test.mjs -- how a module's load fails: a .wasm of another build,
-// a src that is not WebAssembly at all however long, and progress at a sane
-// rate.
+// a src that is not WebAssembly at all however long, progress at a sane
+// rate, and the package imported where there is no DOM.
 
 import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { pathToFileURL } from 'node:url';
+import { promisify } from 'node:util';
 import { distDir, fixturesDir, useBrowser } from './harness.mjs';
 
 const env = useBrowser();
@@ -223,5 +225,20 @@ describe('a long download', () => {
     assert.ok(progress.length <= Math.ceil(ms / 50) + 2, `${progress.length} progress events in ${ms} ms`);
     assert.deepEqual(progress.at(-1), { loaded: kSlowBytes, total: kSlowBytes });
     for (let i = 1; i < progress.length; i++) assert.ok(progress[i].loaded > progress[i - 1].loaded);
+  });
+});
+
+describe('where there is no DOM', () => {
+  it('imports the element without defining it, and the codec works', async () => {
+    const script = `
+      const element = await import(${JSON.stringify(pathToFileURL(path.join(packageDir, 'tovik.mjs')).href)});
+      const codec = await import(${JSON.stringify(pathToFileURL(path.join(packageDir, 'codec.mjs')).href)});
+      console.log(JSON.stringify({
+        element: typeof element.TovikModuleElement,
+        customElements: typeof customElements,
+        sealed: await codec.seal('hello'),
+      }));`;
+    const { stdout } = await promisify(execFile)(process.execPath, ['--input-type=module', '-e', script]);
+    assert.deepEqual(JSON.parse(stdout), { element: 'function', customElements: 'undefined', sealed: 'VFOppHCOAxU=' });
   });
 });
