@@ -320,6 +320,16 @@ export class TovikModuleElement extends ElementBase {
     }
   }
 
+  // #name names the element in a console message: by its id, else by its
+  // src, else by its place among the document's elements.
+  #name() {
+    if (this.id) return `<tovik-module id="${this.id}">`;
+    const src = this.getAttribute('src');
+    if (src !== null) return `<tovik-module src="${src}">`;
+    const at = Array.prototype.indexOf.call(document.getElementsByTagName('tovik-module'), this);
+    return at < 0 ? '<tovik-module>' : `<tovik-module> (no id, number ${at + 1} in the document)`;
+  }
+
   /**
    * #noReply settles a post that got no reply. A string always gets one, so
    * losing it is worth a word even when nobody waits on it.
@@ -329,7 +339,7 @@ export class TovikModuleElement extends ElementBase {
   #noReply(seq, reason) {
     const request = this.#requests.get(seq);
     this.#requests.delete(seq);
-    if (reason) console.warn(`<tovik-module id="${this.id}">: a message got no reply: ${reason}`);
+    if (reason) console.warn(`${this.#name()}: a message got no reply: ${reason}`);
     request?.reject(new Error(`the message got no reply${reason ? `: ${reason}` : ''}`));
   }
 }
