@@ -49,6 +49,8 @@ using tovik::web::Run;
 
 extern "C" {
 
+int32_t tovik_codec_abi(void) { return TOVIK_WEB_ABI_CODEC; }
+
 int tovik_codec_seal(const uint8_t* in, size_t length) {
   return Run(in, length, tovik::EncryptTextAppend);
 }

@@ -110,7 +110,8 @@ export function post(id, seq, kind, value, transfer = null) {
 
 /**
  * outgoing reduces a copy of a page value to what the module is handed: a
- * string, a number, a boolean, null or undefined as they are, an array
+ * string, a number, a boolean, null or undefined as they are, a bigint as
+ * the number nearest to it (the module has no wider integer), an array
  * buffer's or a view's bytes, and arrays and other objects as their kind
  * alone (the module gets them without elements). The result is flat, so
  * sending it never fails however deep or large the value was.
@@ -121,6 +122,7 @@ export function outgoing(copy) {
   const type = typeof copy;
   if (type === 'string') return { kind: Kind.string, value: copy, transfer: null };
   if (type === 'number') return { kind: Kind.number, value: copy, transfer: null };
+  if (type === 'bigint') return { kind: Kind.number, value: Number(copy), transfer: null };
   if (type === 'boolean') return { kind: Kind.boolean, value: copy, transfer: null };
   if (type === 'undefined') return { kind: Kind.undefined, value: copy, transfer: null };
   if (copy === null || type !== 'object') return { kind: Kind.null, value: null, transfer: null };
