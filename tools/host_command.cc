@@ -108,16 +108,32 @@ void Note(size_t line_number, const char* what) {
 }
 
 // ToMessage makes the value to post from |line|, whose bytes it takes over.
-// Returns false for a line that is not JSON in JSON mode.
-bool ToMessage(std::string& line, bool json_mode, Value& message) {
+// In JSON mode a line that gives no value is noted on standard error and
+// false returned.
+bool ToMessage(std::string& line, bool json_mode, size_t number,
+               Value& message) {
   if (!json_mode) {
     message = Value::String(std::move(line));
     return true;
   }
-  std::optional<Value> parsed = host::ValueFromJson(std::move(line));
-  if (!parsed) return false;
-  message = std::move(*parsed);
-  return true;
+  switch (host::ValueFromJson(std::move(line), message)) {
+    case host::kJsonOk:
+      return true;
+    case host::kJsonTooDeep:
+      std::fprintf(stderr,
+                   "tovik host: line %zu: arrays or objects nested more than "
+                   "%zu deep; skipped\n",
+                   number, host::kMaxJsonDepth);
+      return false;
+    case host::kJsonLoneSurrogate:
+      Note(number,
+           "a string with a lone surrogate (a \\u escape of half a pair), "
+           "which has no UTF-8 form; skipped");
+      return false;
+    default:
+      Note(number, "not a JSON value; skipped");
+      return false;
+  }
 }
 
 int Relay(host::Host& host, PP_Instance instance, const HostArgs& args) {
@@ -148,10 +164,7 @@ int Relay(host::Host& host, PP_Instance instance, const HostArgs& args) {
     } else {
       try {
         Value message;
-        if (!ToMessage(line, json_mode, message)) {
-          Note(number, "not a JSON value; skipped");
-          continue;
-        }
+        if (!ToMessage(line, json_mode, number, message)) continue;
         told = message.is_string();
         if (!host.Post(instance, std::move(message))) {
           std::fprintf(stderr, "tovik host: the module takes no messages\n");
@@ -258,7 +271,9 @@ void AddHostCommands(CLI::App& app, int& status) {
   host->add_flag("--json", args->json,
                  "Read each line as a JSON value and print replies as JSON "
                  "strings, exactly (null where the host made the reply null); "
-                 "values other than strings get no reply");
+                 "values other than strings get no reply, and are checked "
+                 "but not built, nested at most " +
+                     std::to_string(host::kMaxJsonDepth) + " deep");
   host->add_option("--max-line", args->max_line,
                    "Refuse lines longer than BYTES as soon as they pass it, "
                    "reading on to the next line; K, M or G after the number "

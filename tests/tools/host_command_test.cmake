@@ -109,6 +109,17 @@ elseif(CASE STREQUAL "max_line_values")
     expect("--max-line '${bad}': stdout" "${out}" "")
     expect_match("--max-line '${bad}': stderr" "${err}" "--max-line")
   endforeach()
+elseif(CASE STREQUAL "json_values_not_built")
+  # Values that are not strings are skipped without a word, however deep up
+  # to the bound; past it, and for a string with no UTF-8 form, a note says
+  # why; a number past a double's range is a number, as a page reads it.
+  string(REPEAT "[" 512 open)
+  string(REPEAT "]" 512 close)
+  run_tovik("${open}${close}\n[${open}${close}]\n1e400\n\"\\ud800\"\n[\"\\ud800\"]\n\"getip\"\n" host --json)
+  expect("status" "${status}" 0)
+  expect("replies" "${out}" "\"locip|127.0.0.1\"\n")
+  expect_match("notes" "${err}"
+               "^tovik host: line 2: arrays or objects nested more than 512 deep; skipped\ntovik host: line 4: a string with a lone surrogate[^\n]*; skipped\n$")
 elseif(CASE STREQUAL "missing_module")
   run_tovik("getip\n" host --module ${WORK}/no-such-module.so)
   expect("status" "${status}" 1)
