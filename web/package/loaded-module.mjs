@@ -6,11 +6,10 @@
 // The module's code is always that loader; a src only names the compiled
 // .wasm, which is fetched and compiled, never imported.
 
+import loadTovikWasm from './tovik_wasm.mjs';
 import { startModule } from './wasm.mjs';
 
 /** @typedef {import('./wasm.mjs').ModuleMemory} ModuleMemory */
-
-const kLoaderUrl = new URL('./tovik_wasm.mjs', import.meta.url);
 
 // ModuleCrashed is thrown by every call into a module once it has trapped.
 // The crash is reported (onCrash) before the first one is thrown.
@@ -20,20 +19,6 @@ export class ModuleCrashed extends Error {
     super(reason);
     this.name = 'ModuleCrashed';
   }
-}
-
-/** @type {Promise<(settings: object) => Promise<any>> | null} */
-let loader = null;
-
-function loadLoader() {
-  loader ??= import(kLoaderUrl.href).then(
-    (m) => m.default,
-    (e) => {
-      loader = null;
-      throw new Error(`could not load ${kLoaderUrl.href}: ${e.message}`);
-    },
-  );
-  return loader;
 }
 
 /**
@@ -124,7 +109,7 @@ export class LoadedModule {
     const compiled = await WebAssembly.compile(wasm).catch((e) => {
       throw unusable(e);
     });
-    this.exports = await startModule(await loadLoader(), compiled, unusable);
+    this.exports = await startModule(loadTovikWasm, compiled, unusable);
   }
 
   /**
