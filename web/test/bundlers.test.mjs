@@ -11,8 +11,9 @@
 // (default /usr/bin/chromium).
 
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
-import { cpSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
+import { cpSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer as createNetServer } from 'node:net';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
@@ -105,21 +106,53 @@ before(async () => {
 });
 after(() => browser?.close());
 
-// served serves dir and opens it; resolves to the page's window.result and
-// the errors the page reported.
+// opened opens url; resolves to the page's window.result and the errors the
+// page reported.
+async function opened(url) {
+  const page = await (await browser.newContext()).newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+  await page.goto(url);
+  await page.waitForFunction(() => 'result' in window);
+  return { result: await page.evaluate(() => window.result), errors };
+}
+
+// served serves dir, as built, and opens it.
 async function served(dir) {
   const server = await startServer({ roots: { '/': dir } });
   try {
-    const page = await (await browser.newContext()).newPage();
-    const errors = [];
-    page.on('pageerror', (e) => errors.push(e.message));
-    page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
-    await page.goto(`http://127.0.0.1:${server.address().port}/`);
-    await page.waitForFunction(() => 'result' in window);
-    return { result: await page.evaluate(() => window.result), errors };
+    return await opened(`http://127.0.0.1:${server.address().port}/`);
   } finally {
     await new Promise((resolve) => server.close(resolve));
   }
+}
+
+// viteDevServer starts the dev server of the Vite whose script is given, on
+// the app in cwd; resolves to its URL and its process.
+async function viteDevServer(script, cwd) {
+  const port = await new Promise((resolve) => {
+    const probe = createNetServer().listen(0, '127.0.0.1', () => {
+      const { port: free } = probe.address();
+      probe.close(() => resolve(free));
+    });
+  });
+  const child = spawn(process.execPath, [script, '--host', '127.0.0.1', '--port', String(port), '--strictPort'], {
+    cwd,
+    env: { ...process.env, NO_COLOR: '1' },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let output = '';
+  await new Promise((resolve, reject) => {
+    const read = (data) => {
+      output += data;
+      if (output.includes(`http://127.0.0.1:${port}/`)) resolve();
+    };
+    child.stdout.on('data', read);
+    child.stderr.on('data', read);
+    child.once('exit', (code) => reject(new Error(`vite exited (${code}):\n${output}`)));
+  });
+  return { url: `http://127.0.0.1:${port}/`, child };
 }
 
 describe('the package in a bundled app', () => {
@@ -163,10 +196,34 @@ describe('the package in a bundled app', () => {
     });
   }
 
+  // The dev server serves the package from node_modules, not pre-bundled
+  // (the docs' line), where its files sit beside their URLs.
+  for (const [name, script] of [
+    ['vite', path.join(apps, 'node_modules/vite/bin/vite.js')],
+    ['vite5', vite5],
+  ]) {
+    it(`${name} dev server: the element and the codec work`, async () => {
+      const { url, child } = await viteDevServer(script, path.join(apps, 'vite'));
+      try {
+        const { result, errors } = await opened(url);
+        assert.deepEqual(result, {
+          element: [`encrypted|${sealedHello}`, 'decrypted|hello', 'locip|127.0.0.1'],
+          codec: [sealedHello, 'hello', true],
+        });
+        assert.deepEqual(errors, []);
+      } finally {
+        child.kill();
+      }
+    });
+  }
+
   it('vite: a page written for the plug-in, with tovik-embed.js from public/tovik/', async () => {
-    const dir = path.join(apps, 'vite-embed');
-    rmSync(path.join(dir, 'public'), { recursive: true, force: true });
-    shell(kCopyToPublic.replaceAll('node_modules/', '../node_modules/'), dir);
+    // Built from a copy, so that the files the recipe puts in public/ stay
+    // out of the source tree.
+    const dir = path.join(out, 'vite-embed-app');
+    cpSync(path.join(apps, 'vite-embed'), dir, { recursive: true });
+    writeFileSync(path.join(dir, 'package.json'), JSON.stringify({ private: true, type: 'module' }));
+    shell(kCopyToPublic.replaceAll('node_modules/', `'${apps}/node_modules/'`), dir);
     const to = path.join(out, 'vite-embed');
     const output = run(bin('vite'), ['build', '--outDir', to, '--emptyOutDir'], dir);
     assert.doesNotMatch(output, /warn|\(!\)/i, output);
