@@ -9,8 +9,6 @@ import { Batch, FromWorker, Kind, ToWorker, kOutboxChars, readRecord } from './r
 /** @typedef {import('./records.mjs').BatchRecord} BatchRecord */
 /** @typedef {(record: BatchRecord) => void} Receiver */
 
-const kWorkerUrl = new URL('./tovik-worker.mjs', import.meta.url);
-
 /** @type {Worker | null} */
 let worker = null;
 let nextId = 1;
@@ -45,7 +43,8 @@ function deliverNext() {
 function sharedWorker() {
   if (worker) return;
   // The URL is written out inside the constructor call, where bundlers look
-  // for a worker to copy.
+  // for a worker to copy, and nowhere else: a second `new URL` of the file
+  // would make them copy it again, unbundled, under another name.
   worker = new Worker(new URL('./tovik-worker.mjs', import.meta.url), { type: 'module' });
   worker.onmessage = ({ data: batch }) => {
     if (!Array.isArray(batch) || !(batch[0] > 0)) return;
@@ -57,7 +56,7 @@ function sharedWorker() {
   // A worker that cannot start fails every element that waits on it.
   worker.onerror = (event) => {
     event.preventDefault();
-    const reason = `could not start the module's worker (${kWorkerUrl})`;
+    const reason = "could not start the module's worker (tovik-worker.mjs)";
     outbox.clear();
     for (const receive of [...live.values()]) receive({ op: FromWorker.error, id: 0, next: 0, reason });
     worker = null;

@@ -8,11 +8,10 @@
 // not begin as a .wasm does is dropped at its first bytes, and one whose
 // module is of another build is refused before its first call.
 
+import loadTovikWasm from './tovik_wasm.mjs';
 import { hasWebAssembly, kNoWebAssembly, startModule } from './wasm.mjs';
 
 /** @typedef {import('./wasm.mjs').ModuleMemory} ModuleMemory */
-
-const kLoaderUrl = new URL('./tovik_wasm.mjs', import.meta.url);
 
 // ModuleCrashed is thrown by every call into a module once it has trapped.
 // The crash is reported (onCrash) before the first one is thrown.
@@ -46,20 +45,6 @@ function headProblem(head) {
     return 'it is WebAssembly of a version this loader does not know';
   }
   return '';
-}
-
-/** @type {Promise<(settings: object) => Promise<any>> | null} */
-let loader = null;
-
-function loadLoader() {
-  loader ??= import(kLoaderUrl.href).then(
-    (m) => m.default,
-    (e) => {
-      loader = null;
-      throw new Error(`could not load ${kLoaderUrl.href}: ${e.message}`);
-    },
-  );
-  return loader;
 }
 
 /**
@@ -187,7 +172,7 @@ export class LoadedModule {
     const compiled = await WebAssembly.compile(wasm).catch((e) => {
       throw unusable(e);
     });
-    this.exports = await startModule(await loadLoader(), compiled, {
+    this.exports = await startModule(loadTovikWasm, compiled, {
       markerExport: '_tovik_web_abi',
       unusable,
       foreign: (detail) => new Error(`${this.src} was built for another version of tovik: ${detail}`),
