@@ -10,10 +10,12 @@ import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { startServer } from '../tools/serve.mjs';
-import { distDir, useBrowser } from './harness.mjs';
+import { distDir, fixturesDir, useBrowser } from './harness.mjs';
+import { writeTrapModule } from './fixtures/trap-module.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const env = useBrowser();
+before(() => writeTrapModule(distDir, path.join(fixturesDir, 'trap_module.wasm')));
 
 // open loads an old page with the requests its workers make watched from the
 // start, and waits until the page has all it waits for.
@@ -82,9 +84,9 @@ describe('pages written for the plug-in', () => {
     });
   }
 
-  it('f-misc.html: typed with parameters, sized, in shadow roots, from innerHTML, missing, of another type', async () => {
+  it('f-misc.html: typed with parameters, sized, in shadow roots, from innerHTML, missing, trapping, of another type', async () => {
     const page = await open('/test/old/f-misc.html');
-    const { replies, missing, ...result } = await page.evaluate(() => window.result);
+    const { replies, missing, crashing, ...result } = await page.evaluate(() => window.result);
     const ids = ['closed', 'declarative', 'inner', 'params', 'sized', 'widget'];
     const expected = await repliesTo(
       page,
@@ -99,7 +101,7 @@ describe('pages written for the plug-in', () => {
       // Nothing was added to it, and calling it says why.
       picture: [['TypeError', undefined, 0]],
       sized: [[300, 150]],
-      embeds: [['params', 'sized', 'inner', 'missing', 'picture']],
+      embeds: [['params', 'sized', 'inner', 'missing', 'crashing', 'picture']],
     });
     const [error, readyFailed, requestFailed] = missing.sort();
     assert.equal(error[0], 'error');
@@ -107,6 +109,9 @@ describe('pages written for the plug-in', () => {
     assert.match(error[2], /nowhere\/module\.wasm/);
     assert.deepEqual(readyFailed, ['ready', true]);
     assert.deepEqual(requestFailed, ['request', `the module did not load: ${error[2]}`]);
+    assert.equal(crashing.length, 1);
+    assert.deepEqual(crashing[0].slice(0, 2), ['Event', -1]);
+    assert.match(crashing[0][2], /crashed/);
     // The module is the build the browser runs best, as for <tovik-module>.
     assert.ok(page.requested.includes('/tovik_wasm_simd.wasm'), page.requested.join(' '));
     assert.ok(!page.requested.includes('/tovik_wasm.wasm'), page.requested.join(' '));
