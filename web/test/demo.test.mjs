@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { before, it } from 'node:test';
+import { before, describe, it } from 'node:test';
 import { artifactsDir, distDir, fixturesDir, useBrowser } from './harness.mjs';
 import { writeTrapModule } from './fixtures/trap-module.mjs';
 
@@ -109,22 +109,47 @@ const lastErrorOf = (page, id) => page.evaluate((i) => document.getElementById(i
 const enabledButtons = (page, panel) =>
   page.locator(`[data-panel=${panel}] button`).evaluateAll((buttons) => buttons.filter((b) => !b.disabled).length);
 
-it('a module that does not load leaves its buttons off and says why', async () => {
-  const page = await env.newPage();
-  await page.context().route(/\/tovik_wasm[^/]*\.wasm$/, (route) => route.fulfill({ status: 404, body: 'gone' }));
-  await page.goto(`${env.base}/`);
-  await page.locator('[data-panel=a] [data-state].failed').waitFor();
-  await page.locator('[data-panel=b] [data-state].failed').waitFor();
-  for (const panel of ['a', 'b']) {
-    const lastError = await lastErrorOf(page, `module-${panel}`);
-    assert.match(lastError, /404/);
-    assert.equal(await statusOf(page, panel.toUpperCase()), `The module did not load: ${lastError}.`);
-    assert.equal(await enabledButtons(page, panel), 0);
+describe('a page whose module cannot be had leaves its buttons off and says why', () => {
+  const kMissing = [
+    {
+      name: 'the .wasm is missing',
+      url: /\/tovik_wasm[^/]*\.wasm$/,
+      status: (lastError) => {
+        assert.match(lastError, /404/);
+        return `The module did not load: ${lastError}.`;
+      },
+      pageErrors: [],
+    },
+    {
+      name: "the element's script is missing",
+      url: /\/tovik\.mjs$/,
+      status: (lastError, text) => {
+        assert.equal(lastError, undefined);
+        assert.match(text, /^The page could not load the element: .*\/tovik\.mjs\.$/);
+        return text;
+      },
+      // The page rethrows it, for the console.
+      pageErrors: [/tovik\.mjs/],
+    },
+  ];
+  for (const { name, url, status, pageErrors } of kMissing) {
+    it(name, async () => {
+      const page = await env.newPage();
+      await page.context().route(url, (route) => route.fulfill({ status: 404, body: 'gone' }));
+      await page.goto(`${env.base}/`);
+      for (const panel of ['a', 'b']) {
+        await page.locator(`[data-panel=${panel}] [data-state].failed`).waitFor();
+        const text = await statusOf(page, panel.toUpperCase());
+        assert.equal(text, status(await lastErrorOf(page, `module-${panel}`), text));
+        assert.equal(await enabledButtons(page, panel), 0);
+      }
+      // Enter in the field asks nothing either.
+      await page.locator('[data-panel=a] input[name=text]').press('Enter');
+      assert.equal(await page.locator('[data-panel=a] .log li').count(), 0);
+      assert.equal(page.pageErrors.length, pageErrors.length, page.pageErrors.join('\n'));
+      pageErrors.forEach((pattern, i) => assert.match(page.pageErrors[i], pattern));
+    });
   }
-  // Enter in the field asks nothing either.
-  await page.locator('[data-panel=a] input[name=text]').press('Enter');
-  assert.equal(await page.locator('[data-panel=a] .log li').count(), 0);
-  assert.deepEqual(page.pageErrors, []);
 });
 
 it('a crash is told as a sentence, its request gets a "no reply" line, and the other panel goes on', async () => {
