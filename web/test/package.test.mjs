@@ -211,6 +211,9 @@ describe('from a page served out of the installed project', () => {
   let browser;
   let base;
   before(async () => {
+    // The package as a bundler's site serves it for old pages: copied
+    // whole into the public folder, here tovik/.
+    cpSync(path.join(project, 'node_modules/tovik'), path.join(project, 'tovik'), { recursive: true });
     // A module under a name of its own, for data-tovik-src.
     mkdirSync(path.join(project, 'copy'));
     for (const ext of ['wasm', 'mjs']) {
@@ -328,15 +331,15 @@ describe('from a page served out of the installed project', () => {
     const state = await page.evaluate(() => {
       const el = document.getElementById('tovik');
       return {
-        earlyTag: window.earlyTag,
+        earlyIsLater: window.early === el,
         statusText: window.statusText,
         log: window.log.filter((line) => !line.endsWith(' picture')).sort(),
         attributes: Object.fromEntries([...el.attributes].map((a) => [a.name, a.value])),
-        copySrc: document.getElementById('copy').src,
-        tags: [...document.querySelectorAll('#listener > :not(script)')].map((e) => `${e.id}:${e.localName}`),
+        embeds: [...document.embeds].map((e) => e.id),
       };
     });
-    assert.equal(state.earlyTag, 'TOVIK-MODULE');
+    // The embeds are the page's own, as the parser made them.
+    assert.equal(state.earlyIsLater, true);
     assert.equal(state.statusText, 'SUCCESS');
     const errorLine = state.log.find((line) => line.startsWith('error missing '));
     assert.match(errorLine, /nowhere\/module\.wasm/);
@@ -350,11 +353,10 @@ describe('from a page served out of the installed project', () => {
       class: 'module main',
       width: '0',
       height: '0',
+      src: 'tovik.nmf',
       type: 'application/x-pnacl',
-      src: `${base}/node_modules/tovik/tovik_wasm.wasm`,
     });
-    assert.equal(state.copySrc, `${base}/copy/module.wasm`);
-    assert.deepEqual(state.tags, ['tovik:tovik-module', 'copy:tovik-module', 'missing:tovik-module', 'picture:embed']);
+    assert.deepEqual(state.embeds, ['tovik', 'copy', 'missing', 'picture']);
     assert.deepEqual(page.pageErrors, []);
   });
 });
