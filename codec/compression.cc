@@ -40,27 +40,61 @@ unsigned Byte(const std::string& s, size_t i) {
   return static_cast<unsigned char>(s[i]);
 }
 
+// How an InflateAll ended.
+enum class Inflated {
+  kEnd,        // the stream's end, with its check
+  kDataError,  // damaged data
+  kCut,        // anything else: cut short, a preset dictionary
+  kTooLarge,   // more output than the limit
+};
+
+// Discard empties |out| and gives its memory back, which after a refusal
+// may be as large as the limit.
+void Discard(std::string& out) { std::string().swap(out); }
+
+// MakeRoom gives |out| room for one more Inflater::Update. The room grows
+// geometrically, as std::string's own does, but never past what a limit of
+// |max_output| lets the output reach: left to itself the string would
+// double to about twice the limit just before the output passes it.
+void MakeRoom(std::string& out, size_t max_output) {
+  // One Update appends less than this.
+  constexpr size_t kUpdateRoom = 2 * Inflater::kMaxUpdateOutput;
+  const size_t need = out.size() + kUpdateRoom;
+  if (out.capacity() >= need) return;
+  const size_t most = out.max_size();
+  const size_t ceiling = std::min(
+      most, max_output > most - kUpdateRoom ? most : max_output + kUpdateRoom);
+  const size_t doubled = out.capacity() > most / 2 ? most : 2 * out.capacity();
+  // std::string::reserve may round a request up to twice the old room, a
+  // fresh string takes it as it is.
+  std::string larger;
+  larger.reserve(std::max(need, std::min(doubled, ceiling)));
+  larger.append(out);
+  out.swap(larger);
+}
+
 // InflateAll inflates the |size| bytes at |data| with an Inflater of
-// |window_bits| into |out|, from its start. Returns Z_STREAM_END when the
-// stream's end was reached, Z_DATA_ERROR for damaged data, or Z_BUF_ERROR
-// for anything else (cut short, a preset dictionary); |out| keeps what was
-// inflated and |consumed| counts the input bytes taken.
-int InflateAll(const char* data, size_t size, int window_bits, std::string& out,
-               size_t& consumed) {
+// |window_bits| into |out|, from its start, and stops once |out| holds more
+// than |max_output| bytes. |out| keeps what was inflated and |consumed|
+// counts the input bytes taken.
+Inflated InflateAll(const char* data, size_t size, int window_bits,
+                    size_t max_output, std::string& out, size_t& consumed) {
   out.clear();
   consumed = 0;
   Inflater inflater(window_bits);
   const std::string_view in(data, size);
   while (!inflater.finished()) {
+    MakeRoom(out, max_output);
     size_t taken;
     const size_t before = out.size();
     if (inflater.Update(in.substr(consumed), out, taken) != kStatusOk)
-      return inflater.data_error() ? Z_DATA_ERROR : Z_BUF_ERROR;
+      return inflater.data_error() ? Inflated::kDataError : Inflated::kCut;
     consumed += taken;
+    if (out.size() > max_output) return Inflated::kTooLarge;
     if (taken == 0 && out.size() == before && !inflater.finished())
-      return Z_BUF_ERROR;  // all input taken, no end
+      return Inflated::kCut;  // all input taken, no end
   }
-  return Z_STREAM_END;
+  return Inflated::kEnd;
 }
 
 // SkipGzipHeader moves |pos| from a member's magic bytes past its fixed
@@ -126,22 +160,23 @@ int CompressString(const std::string& in, std::string& out, int level) {
   return kStatusOk;
 }
 
-int DecompressString(const std::string& in, std::string& out) {
+int DecompressString(const std::string& in, std::string& out,
+                     size_t max_output) {
   out.clear();
   if (in.empty()) return kStatusOk;
   // Only the stream's end counts: running out of input first means the stream
   // was cut short, and a wrong Adler-32 shows as a data error.
   size_t consumed;
-  if (InflateAll(in.data(), in.size(), kZlibWindowBits, out, consumed) !=
-      Z_STREAM_END) {
-    out.clear();
-    return kStatusCompressionFailed;
-  }
-  return kStatusOk;
+  const Inflated end = InflateAll(in.data(), in.size(), kZlibWindowBits,
+                                  max_output, out, consumed);
+  if (end == Inflated::kEnd) return kStatusOk;
+  Discard(out);
+  return end == Inflated::kTooLarge ? kStatusTooLarge
+                                    : kStatusCompressionFailed;
 }
 
 int DecompressSlice(const std::string& in, std::string& out, int offset,
-                    int length) {
+                    int length, size_t max_output) {
   out.clear();
   if (offset < 0 || length < 0) return kStatusCompressionFailed;
   size_t pos = static_cast<size_t>(offset);
@@ -164,12 +199,17 @@ int DecompressSlice(const std::string& in, std::string& out, int offset,
   const char* data = in.data() + pos;
   const size_t size = end - pos;
   size_t consumed;
-  int result = InflateAll(data, size, window_bits, out, consumed);
+  Inflated result =
+      InflateAll(data, size, window_bits, max_output, out, consumed);
   // Data that is not of the first framing may be of the other one. A stream
-  // cut short stops with Z_BUF_ERROR instead and is not retried.
-  if (result == Z_DATA_ERROR)
-    result = InflateAll(data, size, -window_bits, out, consumed);
-  if (result != Z_STREAM_END) return kStatusCompressionFailed;
+  // cut short stops with kCut instead and is not retried.
+  if (result == Inflated::kDataError)
+    result = InflateAll(data, size, -window_bits, max_output, out, consumed);
+  if (result == Inflated::kTooLarge) {
+    Discard(out);
+    return kStatusTooLarge;
+  }
+  if (result != Inflated::kEnd) return kStatusCompressionFailed;
   // The trailer follows the deflate data, which ends at least 8 bytes before
   // the end of |in|; further members or bytes after it are not looked at.
   if (gzip && !TrailerMatches(in, pos + consumed, out))
@@ -188,11 +228,11 @@ int SealCompressed(const BlowfishContext& context, std::string& in,
 }
 
 int OpenCompressed(const BlowfishContext& context, std::string& in,
-                   std::string& out) {
+                   std::string& out, size_t max_output) {
   if (int status = Base64Decode(in, out); status != kStatusOk) return status;
   BlowfishCryptString(context, out, in, kBlowfishDecipher);
   // The zero fill of the last cipher block lies after the stream's end.
-  return DecompressString(in, out);
+  return DecompressString(in, out, max_output);
 }
 
 }  // namespace internal
@@ -201,8 +241,10 @@ int EncryptCompressedText(std::string& in, std::string& out) {
   return internal::SealCompressed(internal::SharedContext(), in, out);
 }
 
-int DecryptCompressedText(std::string& in, std::string& out) {
-  return internal::OpenCompressed(internal::SharedContext(), in, out);
+int DecryptCompressedText(std::string& in, std::string& out,
+                          size_t max_output) {
+  return internal::OpenCompressed(internal::SharedContext(), in, out,
+                                  max_output);
 }
 
 }  // namespace tovik

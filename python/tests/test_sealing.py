@@ -3,6 +3,7 @@ reference and the tovik command, under the built-in key and keys of every
 size class."""
 
 import hashlib
+import inspect
 from array import array
 from pathlib import Path
 from typing import Dict, Optional
@@ -125,6 +126,28 @@ def test_open_compressed_gives_none_for_what_is_no_compressed_stream() -> None:
         assert case is not None
         assert tovik.open_compressed(case) is None, name
     assert tovik.open_compressed("") == b""
+
+
+def test_open_compressed_keeps_to_max_output() -> None:
+    # 10 MiB of zero bytes sealed in about 14 KB: the expansion a limit is for.
+    size = 10 << 20
+    zeros = bytes(size)
+    sealed = tovik.seal_compressed(zeros)
+    assert sealed is not None and len(sealed) < size // 500
+    for limit in (size, size + 1, tovik.DEFAULT_MAX_OUTPUT):
+        assert tovik.open_compressed(sealed, max_output=limit) == zeros, limit
+    assert tovik.open_compressed(sealed) == zeros
+    for limit in (size - 1, size // 2, 0):
+        with pytest.raises(tovik.TooLargeError,
+                           match=r"open_compressed\(\): .* max_output"):
+            tovik.open_compressed(sealed, None, limit)
+    # A ValueError, as every refusal of a value is; a text that is no
+    # compressed stream is still None under a limit.
+    assert issubclass(tovik.TooLargeError, ValueError)
+    assert tovik.open_compressed(tovik.seal(zeros[:100]), max_output=0) is None
+    # The signature says the default the extension applies.
+    default = inspect.signature(tovik.open_compressed).parameters["max_output"]
+    assert default.default == tovik.DEFAULT_MAX_OUTPUT
 
 
 def test_every_bytes_like_input_reads_the_same() -> None:

@@ -8,11 +8,14 @@
 #include <tovik/compression.h>
 #include <tovik/sealing.h>
 #include <tovik/status.h>
+#include <tovik/stream.h>
 #include <zlib.h>
 
 #include <climits>
+#include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/zlib_fixtures.h"
@@ -354,6 +357,62 @@ TEST(DecompressSlice, OutputsOfManyPasses) {
       EXPECT_TRUE(out == input.data);
     }
   }
+}
+
+// Every decompressing operation under a limit: exactly the output's size
+// opens, one byte less is kStatusTooLarge with |out| emptied, also where the
+// output ends on a boundary of the inflater's pieces or the limit falls
+// inside the last of them. A damaged stream under its limit still fails as
+// damaged.
+TEST(Decompression, KeepsToItsLimit) {
+  constexpr size_t kPiece = Inflater::kMaxUpdateOutput;
+  for (size_t size :
+       {size_t{1000}, kPiece, kPiece + 1, 4 * kPiece - 1, size_t{3} << 20}) {
+    const std::string data = Text(size);
+    std::string sealing_in = data, sealed;
+    ASSERT_EQ(EncryptCompressedText(sealing_in, sealed), kStatusOk);
+    const std::string stream = ZlibStream(data);
+    using Run = std::function<int(std::string&, size_t)>;
+    const std::pair<const char*, Run> operations[] = {
+        {"DecompressString",
+         [&](std::string& out, size_t limit) {
+           return DecompressString(stream, out, limit);
+         }},
+        {"DecompressSlice, zlib",
+         [&](std::string& out, size_t limit) {
+           return DecompressSlice(stream, out, 0, 0, limit);
+         }},
+        {"DecompressSlice, raw",
+         [&, raw = RawDeflate(data)](std::string& out, size_t limit) {
+           return DecompressSlice(raw, out, 0, 0, limit);
+         }},
+        {"DecompressSlice, gzip",
+         [&, gzip = GzipMember(data, {.name = true})](std::string& out,
+                                                      size_t limit) {
+           return DecompressSlice(gzip, out, 0, 0, limit);
+         }},
+        {"DecryptCompressedText",
+         [&](std::string& out, size_t limit) {
+           std::string in = sealed;
+           return DecryptCompressedText(in, out, limit);
+         }},
+    };
+    for (const auto& [name, run] : operations) {
+      SCOPED_TRACE(std::string(name) + ", " + std::to_string(size) + " bytes");
+      std::string out = "junk";
+      EXPECT_EQ(run(out, size), kStatusOk);
+      EXPECT_TRUE(out == data);
+      for (size_t limit : {size - 1, size / 2, size_t{0}}) {
+        out = "junk";
+        EXPECT_EQ(run(out, limit), kStatusTooLarge) << "limit " << limit;
+        EXPECT_EQ(out, "");
+      }
+    }
+  }
+  std::string out;
+  const std::string cut = ZlibStream(Text(100000)).substr(0, 1000);
+  EXPECT_EQ(DecompressString(cut, out, 1 << 20), kFailed);
+  EXPECT_EQ(DecompressSlice(cut, out, 0, 0, 1 << 20), kFailed);
 }
 
 TEST(CompressedSealing, RoundTrip) {

@@ -6,6 +6,9 @@ from typing import final
 from _typeshed import ReadableBuffer
 
 __version__: str
+DEFAULT_MAX_OUTPUT: int
+
+class TooLargeError(ValueError): ...
 
 @final
 class Key:
@@ -17,5 +20,7 @@ def seal_compressed(
     text: ReadableBuffer | str, key: Key | None = None
 ) -> str | None: ...
 def open_compressed(
-    sealed: str | ReadableBuffer, key: Key | None = None
+    sealed: str | ReadableBuffer,
+    key: Key | None = None,
+    max_output: int = ...,
 ) -> bytes | None: ...
