@@ -1,5 +1,5 @@
 // compression.cc -- zlib streams over byte strings, gzip member headers read
-// by hand, and the compress-then-seal pair.
+// and checked piece by piece, and the compress-then-seal pair.
 
 #include <tovik/base64.h>
 #include <tovik/blowfish.h>
@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "codec/blowfish_internal.h"
 #include "codec/sealing_internal.h"
@@ -26,12 +28,15 @@ constexpr int kRawWindowBits = -15;
 constexpr unsigned char kGzipMagic0 = 0x1F;
 constexpr unsigned char kGzipMagic1 = 0x8B;
 constexpr size_t kGzipHeaderSize = 10;
+constexpr size_t kGzipMethodOffset = 2;
 constexpr size_t kGzipFlagOffset = 3;
 constexpr size_t kGzipTrailerSize = 8;
+constexpr unsigned kGzipDeflate = 8;
 constexpr unsigned kGzipHeaderCrc = 2;
 constexpr unsigned kGzipExtra = 4;
 constexpr unsigned kGzipName = 8;
 constexpr unsigned kGzipComment = 16;
+constexpr unsigned kGzipReservedFlags = 0xE0;
 
 using internal::kMaxZlibPiece;
 using internal::ZlibInput;
@@ -97,30 +102,15 @@ Inflated InflateAll(const char* data, size_t size, int window_bits,
   return Inflated::kEnd;
 }
 
-// SkipGzipHeader moves |pos| from a member's magic bytes past its fixed
-// header and the optional fields its flag byte announces. Returns false when
-// |in| ends inside them.
+// SkipGzipHeader moves |pos| from a member's magic bytes past its header.
+// Returns false when |in| ends inside it or the header is refused.
 bool SkipGzipHeader(const std::string& in, size_t& pos) {
-  if (in.size() - pos < kGzipHeaderSize) return false;
-  const unsigned flags = Byte(in, pos + kGzipFlagOffset);
-  pos += kGzipHeaderSize;
-  if (flags & kGzipExtra) {
-    if (in.size() - pos < 2) return false;
-    const size_t extra_length = Byte(in, pos) | Byte(in, pos + 1) << 8;
-    pos += 2;
-    if (in.size() - pos < extra_length) return false;
-    pos += extra_length;
-  }
-  for (unsigned text_field : {kGzipName, kGzipComment}) {
-    if (!(flags & text_field)) continue;
-    const size_t zero = in.find('\0', pos);
-    if (zero == std::string::npos) return false;
-    pos = zero + 1;
-  }
-  if (flags & kGzipHeaderCrc) {
-    if (in.size() - pos < 2) return false;
-    pos += 2;
-  }
+  internal::GzipHeaderReader header;
+  size_t taken;
+  if (header.Update(std::string_view(in).substr(pos), taken) !=
+      internal::GzipHeaderReader::Progress::kDone)
+    return false;
+  pos += taken;
   return true;
 }
 
@@ -144,6 +134,110 @@ bool TrailerMatches(const std::string& in, size_t pos,
 }
 
 }  // namespace
+
+namespace internal {
+
+GzipHeaderReader::Progress GzipHeaderReader::Update(std::string_view in,
+                                                    size_t& taken) {
+  taken = 0;
+  while (part_ != Part::kEnd && problem_ == nullptr) {
+    if (taken == in.size()) return Progress::kMore;
+    const std::string_view rest = in.substr(taken);
+    const Part part = part_;
+    size_t used = 0;
+    switch (part) {
+      case Part::kFixed:
+      case Part::kExtraLength:
+      case Part::kCrc: {
+        const size_t field = part == Part::kFixed ? kGzipHeaderSize : 2;
+        used = std::min(field - held_size_, rest.size());
+        std::memcpy(held_ + held_size_, rest.data(), used);
+        held_size_ += used;
+        if (held_size_ == field && !Complete()) return Progress::kBad;
+        break;
+      }
+      case Part::kExtra:
+        used = std::min(extra_left_, rest.size());
+        extra_left_ -= used;
+        if (extra_left_ == 0) Next(Part::kExtra);
+        break;
+      case Part::kName:
+      case Part::kComment: {
+        const size_t zero = rest.find('\0');
+        used = zero == std::string_view::npos ? rest.size() : zero + 1;
+        if (zero != std::string_view::npos) Next(part);
+        break;
+      }
+      case Part::kEnd:
+        break;
+    }
+    // The header CRC covers every byte before it.
+    if (part != Part::kCrc)
+      crc_ = crc32(crc_, ZlibInput(rest.data()), static_cast<uInt>(used));
+    taken += used;
+  }
+  return problem_ == nullptr ? Progress::kDone : Progress::kBad;
+}
+
+void GzipHeaderReader::Next(Part after) {
+  held_size_ = 0;
+  // The optional parts in the order they follow the fixed fields, each with
+  // the flag that announces it.
+  static constexpr struct {
+    Part part;
+    unsigned flag;
+  } kOptional[] = {{Part::kExtraLength, kGzipExtra},
+                   {Part::kName, kGzipName},
+                   {Part::kComment, kGzipComment},
+                   {Part::kCrc, kGzipHeaderCrc}};
+  bool past = after == Part::kFixed;
+  for (const auto& optional : kOptional) {
+    if (past && (flags_ & optional.flag)) {
+      part_ = optional.part;
+      return;
+    }
+    // The extra field's data goes with its length.
+    if (optional.part == after ||
+        (after == Part::kExtra && optional.part == Part::kExtraLength))
+      past = true;
+  }
+  part_ = Part::kEnd;
+}
+
+bool GzipHeaderReader::Complete() {
+  switch (part_) {
+    case Part::kFixed:
+      flags_ = held_[kGzipFlagOffset];
+      if (held_[0] != kGzipMagic0 || held_[1] != kGzipMagic1)
+        problem_ = "it does not start with the gzip magic bytes";
+      else if (held_[kGzipMethodOffset] != kGzipDeflate)
+        problem_ = "its compression method is not deflate";
+      else if (flags_ & kGzipReservedFlags)
+        problem_ = "it sets reserved flag bits";
+      else
+        Next(Part::kFixed);
+      break;
+    case Part::kExtraLength:
+      extra_left_ = held_[0] | held_[1] << 8;
+      if (extra_left_ == 0)
+        Next(Part::kExtra);
+      else
+        part_ = Part::kExtra;
+      held_size_ = 0;
+      break;
+    case Part::kCrc:
+      if ((held_[0] | held_[1] << 8) != (crc_ & 0xFFFF))
+        problem_ = "its header CRC does not match";
+      else
+        Next(Part::kCrc);
+      break;
+    default:
+      break;
+  }
+  return problem_ == nullptr;
+}
+
+}  // namespace internal
 
 int CompressString(const std::string& in, std::string& out, int level) {
   out.clear();

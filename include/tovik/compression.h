@@ -50,9 +50,11 @@ int DecompressString(const std::string& in, std::string& out,
 
 // DecompressSlice inflates compressed data that starts at |offset| in |in|:
 //  - a gzip member, recognised by the bytes 0x1F 0x8B at |offset|, runs to the
-//    end of |in| whatever |length| says. Its header and optional fields are
-//    skipped, its deflate data inflated, and the trailer that follows that data
-//    must hold the CRC-32 and the size modulo 2^32 of what was inflated. Only
+//    end of |in| whatever |length| says. Its header must name deflate (method
+//    8) and set no reserved flag bit, and its header CRC, when it has one,
+//    must match; its optional fields are skipped, its deflate data inflated,
+//    and the trailer that follows that data must hold the CRC-32 and the size
+//    modulo 2^32 of what was inflated. Only
 //    the first member is decoded: the bytes after its trailer, whether
 //    further members or anything else, are not looked at and are no error.
 //  - anything else is the |length| bytes from |offset| (the rest of |in| when
@@ -61,8 +63,9 @@ int DecompressString(const std::string& in, std::string& out,
 // Succeeds only when the end of the deflate data is reached. On failure it
 // returns kStatusCompressionFailed and |out| keeps the bytes the last attempt
 // inflated. A negative |offset| or |length|, a range past the end of |in|, or a
-// gzip member cut inside its header, optional fields or trailer fails with
-// |out| empty. Nothing outside |in| is read; |in| is not changed.
+// gzip member whose header is refused or cut inside its header, optional
+// fields or trailer fails with |out| empty. Nothing outside |in| is read; |in|
+// is not changed.
 int DecompressSlice(const std::string& in, std::string& out, int offset,
                     int length, size_t max_output = kNoInflateLimit);
 

@@ -91,9 +91,9 @@ std::optional<std::string> Inflate(std::string_view stream,
                                    size_t max_output = kDefaultMaxInflated);
 
 // InflateAt returns the bytes of the compressed data that starts |offset|
-// bytes into |data|: a gzip member (to the end of |data|, its checksum and
-// size checked), or else the |length| bytes from |offset| (all the rest when
-// |length| is 0) as a zlib stream or raw deflate data. Only the first gzip
+// bytes into |data|: a gzip member (to the end of |data|, its header, checksum
+// and size checked), or else the |length| bytes from |offset| (all the rest
+// when |length| is 0) as a zlib stream or raw deflate data. Only the first gzip
 // member is inflated: the bytes after its trailer, further members or not,
 // are not looked at (the tovik inflate command inflates them all). Nothing
 // when the data does not inflate to its end, inflates to more than
