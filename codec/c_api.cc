@@ -226,6 +226,12 @@ int tovik_open_strict(const tovik_key* key, const char* sealed, size_t length,
   return tovik_open(key, sealed, length, out, out_length);
 }
 
+const char* tovik_sealed_text_problem(const char* sealed, size_t length) {
+  if (sealed == nullptr && length != 0) return "it is a NULL pointer";
+  return tovik::SealedTextProblem(
+      std::string_view(sealed != nullptr ? sealed : "", length));
+}
+
 int tovik_seal_compressed(const tovik_key* key, const void* text, size_t length,
                           char** out, size_t* out_length) {
   return Run(text, length, out, out_length, TOVIK_ERROR_NOT_COMPRESSIBLE,

@@ -155,8 +155,8 @@ static void tovik_run_into(INTERNAL_FUNCTION_PARAMETERS, int seal)
 typedef int (*tovik_transform)(const tovik_key *key, const char *in, size_t length,
                                char **out, size_t *out_length);
 
-/* tovik_return makes the PHP result of a call of the compressed pair: the
- * library's buffer copied once into the PHP string and freed, null for
+/* tovik_return makes the PHP result of a call that allocates its result:
+ * the library's buffer copied once into the PHP string and freed, null for
  * |null_status|, or an Error with the library's sentence. */
 static void tovik_return(zval *return_value, int status, char *out, size_t out_length,
                          int null_status)
@@ -214,6 +214,36 @@ ZEND_FUNCTION(tovik_seal)
 ZEND_FUNCTION(tovik_open)
 {
 	tovik_run_into(INTERNAL_FUNCTION_PARAM_PASSTHRU, 0);
+}
+
+/* tovik_open_strict opens only a well-formed sealed text; anything else
+ * throws ValueError naming the rule it breaks. */
+ZEND_FUNCTION(tovik_open_strict)
+{
+	zend_string *in;
+	zend_object *key_obj = NULL;
+	const tovik_key *key;
+	unsigned char *out = NULL;
+	size_t out_length = 0;
+	int status;
+
+	ZEND_PARSE_PARAMETERS_START(1, 2)
+		Z_PARAM_STR(in)
+		Z_PARAM_OPTIONAL
+		Z_PARAM_OBJ_OF_CLASS_OR_NULL(key_obj, tovik_key_ce)
+	ZEND_PARSE_PARAMETERS_END();
+
+	key = tovik_arg_key(key_obj);
+	if (!key) {
+		RETURN_THROWS();
+	}
+	status = tovik_open_strict(key, ZSTR_VAL(in), ZSTR_LEN(in), &out, &out_length);
+	if (status == TOVIK_ERROR_MALFORMED) {
+		zend_argument_value_error(1, "is not a sealed text: %s",
+		                          tovik_sealed_text_problem(ZSTR_VAL(in), ZSTR_LEN(in)));
+		RETURN_THROWS();
+	}
+	tovik_return(return_value, status, (char *)out, out_length, TOVIK_OK);
 }
 
 ZEND_FUNCTION(tovik_seal_compressed)

@@ -24,6 +24,8 @@ namespace {
 
     function tovik_open(string $sealed, ?Tovik\Key $key = null): string {}
 
+    function tovik_open_strict(string $sealed, ?Tovik\Key $key = null): string {}
+
     function tovik_seal_compressed(string $text, ?Tovik\Key $key = null): ?string {}
 
     function tovik_open_compressed(string $sealed, ?Tovik\Key $key = null, int $max_output = TOVIK_DEFAULT_MAX_OUTPUT): ?string {}

@@ -1,5 +1,5 @@
 /* This is a generated file, edit the .stub.php file instead.
- * Stub hash: 37d27e8196abcf8fbc5f06e4740795615d1ca6c2 */
+ * Stub hash: 0497c057f7589583d8121ec7dafd2e5fbae72e52 */
 
 ZEND_BEGIN_ARG_WITH_RETURN_TYPE_INFO_EX(arginfo_tovik_seal, 0, 1, IS_STRING, 0)
 	ZEND_ARG_TYPE_INFO(0, text, IS_STRING, 0)
@@ -10,6 +10,8 @@ ZEND_BEGIN_ARG_WITH_RETURN_TYPE_INFO_EX(arginfo_tovik_open, 0, 1, IS_STRING, 0)
 	ZEND_ARG_TYPE_INFO(0, sealed, IS_STRING, 0)
 	ZEND_ARG_OBJ_INFO_WITH_DEFAULT_VALUE(0, key, Tovik\\Key, 1, "null")
 ZEND_END_ARG_INFO()
+
+#define arginfo_tovik_open_strict arginfo_tovik_open
 
 ZEND_BEGIN_ARG_WITH_RETURN_TYPE_INFO_EX(arginfo_tovik_seal_compressed, 0, 1, IS_STRING, 1)
 	ZEND_ARG_TYPE_INFO(0, text, IS_STRING, 0)
@@ -29,6 +31,7 @@ ZEND_END_ARG_INFO()
 
 ZEND_FUNCTION(tovik_seal);
 ZEND_FUNCTION(tovik_open);
+ZEND_FUNCTION(tovik_open_strict);
 ZEND_FUNCTION(tovik_seal_compressed);
 ZEND_FUNCTION(tovik_open_compressed);
 ZEND_METHOD(Tovik_Key, __construct);
@@ -37,6 +40,7 @@ ZEND_METHOD(Tovik_Key, __construct);
 static const zend_function_entry ext_functions[] = {
 	ZEND_FE(tovik_seal, arginfo_tovik_seal)
 	ZEND_FE(tovik_open, arginfo_tovik_open)
+	ZEND_FE(tovik_open_strict, arginfo_tovik_open_strict)
 	ZEND_FE(tovik_seal_compressed, arginfo_tovik_seal_compressed)
 	ZEND_FE(tovik_open_compressed, arginfo_tovik_open_compressed)
 	ZEND_FE_END

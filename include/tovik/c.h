@@ -165,6 +165,14 @@ TOVIK_C_API void tovik_free(void* p);
  * statuses it does not know. Never NULL; never to be freed. */
 TOVIK_C_API const char* tovik_strerror(int status);
 
+/* tovik_sealed_text_problem says why tovik_open_strict refuses the |length|
+ * characters at |sealed|: a fixed English phrase naming the first rule they
+ * break ("it holds a line break"), never to be freed, or NULL when they are a
+ * well-formed sealed text. A NULL |sealed| with a zero length is the empty
+ * text, which is well-formed; with a length it is refused. */
+TOVIK_C_API const char* tovik_sealed_text_problem(const char* sealed,
+                                                  size_t length);
+
 /* tovik_version returns the library's version, "major.minor.patch". */
 TOVIK_C_API const char* tovik_version(void);
 

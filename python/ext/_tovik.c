@@ -1,5 +1,5 @@
 /* _tovik.c -- the extension module tovik._tovik: the codec's C interface as
- * four Python functions, the Key type and TooLargeError.
+ * five Python functions, the Key type and TooLargeError.
  *
  * Inputs are read where they lie: a str through its cached UTF-8 form, any
  * other argument through the buffer protocol, so bytes, bytearray, memoryview
@@ -105,7 +105,7 @@ static int key_get(PyObject *module, PyObject *obj, const char *func,
   return 0;
 }
 
-/* Operation is one of the four calls of the C interface, all given the same
+/* Operation is one of the five calls of the C interface, all given the same
  * shape, with what its result becomes in Python. |max_output| is the limit
  * of those that inflate; the others ignore it. */
 typedef int (*OperationFunction)(const tovik_key *key, const char *in,
@@ -155,6 +155,16 @@ static int run_open(const tovik_key *key, const char *in, size_t length,
   return status;
 }
 
+static int run_open_strict(const tovik_key *key, const char *in, size_t length,
+                           size_t max_output, char **out,
+                           size_t *out_length) {
+  unsigned char *opened = NULL;
+  int status = tovik_open_strict(key, in, length, &opened, out_length);
+  (void)max_output;
+  *out = (char *)opened;
+  return status;
+}
+
 static int run_open_compressed(const tovik_key *key, const char *in,
                                size_t length, size_t max_output, char **out,
                                size_t *out_length) {
@@ -192,6 +202,12 @@ static const Operation kOpen = {.name = "open",
                                 .none_status = TOVIK_OK,
                                 .into = open_into,
                                 .room = tovik_opened_length_max};
+static const Operation kOpenStrict = {.name = "open_strict",
+                                      .arg = "sealed",
+                                      .format = "O|O:open_strict",
+                                      .run = run_open_strict,
+                                      .returns_str = 0,
+                                      .none_status = TOVIK_OK};
 static const Operation kSealCompressed = {
     .name = "seal_compressed",
     .arg = "text",
@@ -294,10 +310,21 @@ static PyObject *call(const Operation *op, PyObject *module, PyObject *args,
     status = op->run(key, in.data, (size_t)in.length, (size_t)max_output, &out,
                      &out_length);
   }
+  /* The reason is a fixed phrase of the library's, good after the input is
+   * released. */
+  const char *problem =
+      status == TOVIK_ERROR_MALFORMED
+          ? tovik_sealed_text_problem(in.data, (size_t)in.length)
+          : NULL;
   input_release(&in);
 
   if (status != TOVIK_OK) {
     if (status == op->none_status) Py_RETURN_NONE;
+    if (problem != NULL) {
+      PyErr_Format(PyExc_ValueError, "%s(): not a sealed text: %s", op->name,
+                   problem);
+      return NULL;
+    }
     if (status == TOVIK_ERROR_TOO_LARGE) {
       PyErr_Format(module_state(module)->too_large_error,
                    "%s(): the text opens to more than max_output (%zd bytes)",
@@ -320,6 +347,11 @@ static PyObject *seal(PyObject *module, PyObject *args, PyObject *kwargs) {
 
 static PyObject *open_(PyObject *module, PyObject *args, PyObject *kwargs) {
   return call(&kOpen, module, args, kwargs);
+}
+
+static PyObject *open_strict(PyObject *module, PyObject *args,
+                             PyObject *kwargs) {
+  return call(&kOpenStrict, module, args, kwargs);
 }
 
 static PyObject *seal_compressed(PyObject *module, PyObject *args,
@@ -419,6 +451,16 @@ PyDoc_STRVAR(open_doc,
              "that itself\nended in zero bytes loses them). Nothing is "
              "rejected: damaged or\nforeign input opens to other bytes.");
 
+PyDoc_STRVAR(open_strict_doc,
+             "open_strict($module, /, sealed, key=None)\n--\n\n"
+             "Open a text that must be exactly a sealed text, as a server "
+             "receiving\none wants: the standard Base64 digits only, no "
+             "line break, \"=\" only as\nthe last group's padding, and "
+             "whole cipher blocks. Anything else raises\nValueError naming "
+             "the rule it breaks. A well-formed text opens as\nopen() opens "
+             "it; well-formed is not authentic (another key still\nopens "
+             "to other bytes).");
+
 PyDoc_STRVAR(seal_compressed_doc,
              "seal_compressed($module, /, text, key=None)\n--\n\n"
              "Compress text, then seal it; None when the text does not "
@@ -444,6 +486,8 @@ static PyMethodDef module_methods[] = {
      seal_doc},
     {"open", (PyCFunction)(void (*)(void))open_, METH_VARARGS | METH_KEYWORDS,
      open_doc},
+    {"open_strict", (PyCFunction)(void (*)(void))open_strict,
+     METH_VARARGS | METH_KEYWORDS, open_strict_doc},
     {"seal_compressed", (PyCFunction)(void (*)(void))seal_compressed,
      METH_VARARGS | METH_KEYWORDS, seal_compressed_doc},
     {"open_compressed", (PyCFunction)(void (*)(void))open_compressed,

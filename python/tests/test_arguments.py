@@ -6,7 +6,7 @@ import pytest
 
 import tovik
 
-FUNCTIONS = [tovik.seal, tovik.open, tovik.seal_compressed,
+FUNCTIONS = [tovik.seal, tovik.open, tovik.open_strict, tovik.seal_compressed,
              tovik.open_compressed]
 
 
@@ -75,7 +75,8 @@ def test_max_output_is_a_count_of_bytes(bad: object, error: type) -> None:
 
 
 def test_only_open_compressed_takes_max_output() -> None:
-    for function in (tovik.seal, tovik.open, tovik.seal_compressed):
+    for function in (tovik.seal, tovik.open, tovik.open_strict,
+                     tovik.seal_compressed):
         with pytest.raises(TypeError):
             function(b"text", max_output=10)
 

@@ -128,6 +128,30 @@ def test_open_compressed_gives_none_for_what_is_no_compressed_stream() -> None:
     assert tovik.open_compressed("") == b""
 
 
+def test_open_strict_opens_only_a_well_formed_sealed_text() -> None:
+    text = b"a text long enough that base64 wraps it at 76 columns, twice over"
+    key = tovik.Key(raw_key(16))
+    sealed = tovik.seal(text, key)
+    assert tovik.open_strict(sealed, key) == text
+    assert tovik.open_strict(sealed.encode(), key=key) == text
+    assert tovik.open_strict("") == b""
+    wrapped = "\n".join(sealed[i:i + 76] for i in range(0, len(sealed), 76))
+    # Each refusal names the rule it breaks; open() takes them all.
+    cases = {
+        "line-wrapped": (wrapped + "\n", "line break"),
+        "a character outside Base64": (sealed[:-5] + "*" + sealed[-4:],
+                                       "outside the Base64 alphabet"),
+        "cut by one digit": (sealed[:-1], "multiple of 4"),
+        "not whole blocks": (sealed[:-4], "8-byte blocks"),
+        "'=' inside": ("AA==" + sealed, "before its end"),
+    }
+    for name, (damaged, reason) in cases.items():
+        refusal = f"open_strict\\(\\): not a sealed text: .*{reason}"
+        with pytest.raises(ValueError, match=refusal):
+            tovik.open_strict(damaged, key)
+        assert isinstance(tovik.open(damaged, key), bytes), name
+
+
 def test_open_compressed_keeps_to_max_output() -> None:
     # 10 MiB of zero bytes sealed in about 14 KB: the expansion a limit is for.
     size = 10 << 20

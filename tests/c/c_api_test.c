@@ -478,16 +478,17 @@ static void StrictOpen(void) {
   /* Each a form of |sealed| as it may arrive, none of them well-formed. */
   static const struct {
     const char* name;
-    size_t cut;       /* the text's first |cut| characters, ... */
-    const char* tail; /* ... then these */
-    size_t skip;      /* ... then the rest from |cut| + |skip| */
+    size_t cut;         /* the text's first |cut| characters, ... */
+    const char* tail;   /* ... then these */
+    size_t skip;        /* ... then the rest from |cut| + |skip| */
+    const char* reason; /* in what tovik_sealed_text_problem says */
   } kMalformed[] = {
-      {"wrapped at 76 columns", 76, "\n", 0},
-      {"CRLF at the end", (size_t)-1, "\r\n", 0},
-      {"bad character", 4, "*", 1},
-      {"= inside", 4, "=", 1},
-      {"one character short", (size_t)-2, "", 1},
-      {"3 bytes more", (size_t)-1, "AAAA", 0},
+      {"wrapped at 76 columns", 76, "\n", 0, "line break"},
+      {"CRLF at the end", (size_t)-1, "\r\n", 0, "line break"},
+      {"bad character", 4, "*", 1, "outside the Base64 alphabet"},
+      {"= inside", 4, "=", 1, "before its end"},
+      {"one character short", (size_t)-2, "", 1, "multiple of 4"},
+      {"3 bytes more", (size_t)-1, "AAAA", 0, "8-byte blocks"},
   };
   const unsigned char key_bytes[] = {1, 2, 3, 4, 5, 6, 7, 8};
   tovik_key* other = tovik_key_new(key_bytes, sizeof key_bytes);
@@ -502,6 +503,7 @@ static void StrictOpen(void) {
     lenient = Call(Open, key, sealed.bytes, sealed.length);
     CHECK(Same(&strict, lenient.bytes, lenient.length));
     CHECK(Same(&strict, text, n));
+    CHECK(tovik_sealed_text_problem(sealed.bytes, sealed.length) == NULL);
     tovik_free(sealed.bytes);
     tovik_free(strict.bytes);
     tovik_free(lenient.bytes);
@@ -521,12 +523,17 @@ static void StrictOpen(void) {
     memcpy(bad + cut + tail, sealed.bytes + sealed.length - rest, rest);
     strict = Call(OpenStrict, NULL, bad, cut + tail + rest);
     CHECK(strict.status == TOVIK_ERROR_MALFORMED);
+    CHECK(strstr(tovik_sealed_text_problem(bad, cut + tail + rest),
+                 kMalformed[i].reason) != NULL);
     lenient = Call(Open, NULL, bad, cut + tail + rest);
     CHECK(lenient.status == TOVIK_OK);
     tovik_free(lenient.bytes);
   }
   tovik_free(sealed.bytes);
   tovik_key_free(other);
+  current_case = "tovik_sealed_text_problem, NULL";
+  CHECK(tovik_sealed_text_problem(NULL, 0) == NULL);
+  CHECK(tovik_sealed_text_problem(NULL, 4) != NULL);
 }
 
 int main(void) {
