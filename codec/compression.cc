@@ -70,10 +70,15 @@ void MakeRoom(std::string& out, size_t max_output) {
   const size_t ceiling = std::min(
       most, max_output > most - kUpdateRoom ? most : max_output + kUpdateRoom);
   const size_t doubled = out.capacity() > most / 2 ? most : 2 * out.capacity();
+  size_t room = std::max(need, std::min(doubled, ceiling));
+  // Room past half the ceiling would be followed by one more growth to it,
+  // which copies the output at its largest while the old room still holds
+  // it: about twice the limit at once. Go to the ceiling straight away.
+  if (room > ceiling / 2) room = std::max(need, ceiling);
   // std::string::reserve may round a request up to twice the old room, a
   // fresh string takes it as it is.
   std::string larger;
-  larger.reserve(std::max(need, std::min(doubled, ceiling)));
+  larger.reserve(room);
   larger.append(out);
   out.swap(larger);
 }
