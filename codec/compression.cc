@@ -145,73 +145,73 @@ namespace internal {
 GzipHeaderReader::Progress GzipHeaderReader::Update(std::string_view in,
                                                     size_t& taken) {
   taken = 0;
-  while (part_ != Part::kEnd && problem_ == nullptr) {
+  while (field_ != Field::kEnd && problem_ == nullptr) {
     if (taken == in.size()) return Progress::kMore;
     const std::string_view rest = in.substr(taken);
-    const Part part = part_;
+    const Field reading = field_;
     size_t used = 0;
-    switch (part) {
-      case Part::kFixed:
-      case Part::kExtraLength:
-      case Part::kCrc: {
-        const size_t field = part == Part::kFixed ? kGzipHeaderSize : 2;
-        used = std::min(field - held_size_, rest.size());
+    switch (reading) {
+      case Field::kFixed:
+      case Field::kExtraLength:
+      case Field::kCrc: {
+        const size_t size = reading == Field::kFixed ? kGzipHeaderSize : 2;
+        used = std::min(size - held_size_, rest.size());
         std::memcpy(held_ + held_size_, rest.data(), used);
         held_size_ += used;
-        if (held_size_ == field && !Complete()) return Progress::kBad;
+        if (held_size_ == size && !Complete()) return Progress::kBad;
         break;
       }
-      case Part::kExtra:
+      case Field::kExtra:
         used = std::min(extra_left_, rest.size());
         extra_left_ -= used;
-        if (extra_left_ == 0) Next(Part::kExtra);
+        if (extra_left_ == 0) Next(Field::kExtra);
         break;
-      case Part::kName:
-      case Part::kComment: {
+      case Field::kName:
+      case Field::kComment: {
         const size_t zero = rest.find('\0');
         used = zero == std::string_view::npos ? rest.size() : zero + 1;
-        if (zero != std::string_view::npos) Next(part);
+        if (zero != std::string_view::npos) Next(reading);
         break;
       }
-      case Part::kEnd:
+      case Field::kEnd:
         break;
     }
     // The header CRC covers every byte before it.
-    if (part != Part::kCrc)
-      crc_ = crc32(crc_, ZlibInput(rest.data()), static_cast<uInt>(used));
+    if (reading != Field::kCrc)
+      crc_ = crc32_z(crc_, ZlibInput(rest.data()), used);
     taken += used;
   }
   return problem_ == nullptr ? Progress::kDone : Progress::kBad;
 }
 
-void GzipHeaderReader::Next(Part after) {
+void GzipHeaderReader::Next(Field after) {
   held_size_ = 0;
-  // The optional parts in the order they follow the fixed fields, each with
+  // The optional fields in the order they follow the fixed fields, each with
   // the flag that announces it.
   static constexpr struct {
-    Part part;
+    Field field;
     unsigned flag;
-  } kOptional[] = {{Part::kExtraLength, kGzipExtra},
-                   {Part::kName, kGzipName},
-                   {Part::kComment, kGzipComment},
-                   {Part::kCrc, kGzipHeaderCrc}};
-  bool past = after == Part::kFixed;
+  } kOptional[] = {{Field::kExtraLength, kGzipExtra},
+                   {Field::kName, kGzipName},
+                   {Field::kComment, kGzipComment},
+                   {Field::kCrc, kGzipHeaderCrc}};
+  bool past = after == Field::kFixed;
   for (const auto& optional : kOptional) {
     if (past && (flags_ & optional.flag)) {
-      part_ = optional.part;
+      field_ = optional.field;
       return;
     }
     // The extra field's data goes with its length.
-    if (optional.part == after ||
-        (after == Part::kExtra && optional.part == Part::kExtraLength))
+    if (optional.field == after ||
+        (after == Field::kExtra && optional.field == Field::kExtraLength))
       past = true;
   }
-  part_ = Part::kEnd;
+  field_ = Field::kEnd;
 }
 
 bool GzipHeaderReader::Complete() {
-  switch (part_) {
-    case Part::kFixed:
+  switch (field_) {
+    case Field::kFixed:
       flags_ = held_[kGzipFlagOffset];
       if (held_[0] != kGzipMagic0 || held_[1] != kGzipMagic1)
         problem_ = "it does not start with the gzip magic bytes";
@@ -220,21 +220,21 @@ bool GzipHeaderReader::Complete() {
       else if (flags_ & kGzipReservedFlags)
         problem_ = "it sets reserved flag bits";
       else
-        Next(Part::kFixed);
+        Next(Field::kFixed);
       break;
-    case Part::kExtraLength:
+    case Field::kExtraLength:
       extra_left_ = held_[0] | held_[1] << 8;
       if (extra_left_ == 0)
-        Next(Part::kExtra);
+        Next(Field::kExtra);
       else
-        part_ = Part::kExtra;
+        field_ = Field::kExtra;
       held_size_ = 0;
       break;
-    case Part::kCrc:
+    case Field::kCrc:
       if ((held_[0] | held_[1] << 8) != (crc_ & 0xFFFF))
         problem_ = "its header CRC does not match";
       else
-        Next(Part::kCrc);
+        Next(Field::kCrc);
       break;
     default:
       break;

@@ -48,14 +48,22 @@ class GzipHeaderReader {
   const char* problem() const { return problem_; }
 
  private:
-  enum class Part { kFixed, kExtraLength, kExtra, kName, kComment, kCrc, kEnd };
+  enum class Field {
+    kFixed,
+    kExtraLength,
+    kExtra,
+    kName,
+    kComment,
+    kCrc,
+    kEnd
+  };
 
-  // Next moves to the first part after |after| that the flags announce.
-  void Next(Part after);
+  // Next moves to the first field after |after| that the flags announce.
+  void Next(Field after);
   // Complete checks a field gathered whole in |held_|; false refuses it.
   bool Complete();
 
-  Part part_ = Part::kFixed;
+  Field field_ = Field::kFixed;
   unsigned char held_[10] = {};  // the fixed fields, or a 2-byte field
   size_t held_size_ = 0;
   unsigned flags_ = 0;
