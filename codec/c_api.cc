@@ -2,11 +2,12 @@
 // in an opaque struct, every exception turned into a status at this
 // boundary. Sealing and opening write their results once, straight into the
 // caller's buffer or into memory from malloc; the compressed pair copies the
-// value-returning layer's result into memory from malloc.
+// codec's result into memory from malloc.
 
 #include <tovik/c.h>
 #include <tovik/key.h>
 #include <tovik/sealing.h>
+#include <tovik/status.h>
 #include <tovik/tovik.h>
 
 #include <cstdlib>
@@ -18,6 +19,9 @@
 
 #include "codec/blowfish_internal.h"
 #include "codec/sealing_internal.h"
+
+// The C interface and the value-returning layer open to the same limit.
+static_assert(TOVIK_DEFAULT_MAX_INFLATED == tovik::kDefaultMaxInflated);
 
 struct tovik_key {
   tovik::Key key;
@@ -222,6 +226,12 @@ int tovik_open_strict(const tovik_key* key, const char* sealed, size_t length,
   return tovik_open(key, sealed, length, out, out_length);
 }
 
+const char* tovik_sealed_text_problem(const char* sealed, size_t length) {
+  if (sealed == nullptr && length != 0) return "it is a NULL pointer";
+  return tovik::SealedTextProblem(
+      std::string_view(sealed != nullptr ? sealed : "", length));
+}
+
 int tovik_seal_compressed(const tovik_key* key, const void* text, size_t length,
                           char** out, size_t* out_length) {
   return Run(text, length, out, out_length, TOVIK_ERROR_NOT_COMPRESSIBLE,
@@ -233,10 +243,32 @@ int tovik_seal_compressed(const tovik_key* key, const void* text, size_t length,
 int tovik_open_compressed(const tovik_key* key, const char* sealed,
                           size_t length, unsigned char** out,
                           size_t* out_length) {
-  return Run(sealed, length, out, out_length, TOVIK_ERROR_NOT_SEALED,
-             [key](std::string_view in) {
-               return tovik::OpenCompressed(in, KeyOf(key));
-             });
+  return tovik_open_compressed_limited(
+      key, sealed, length, TOVIK_DEFAULT_MAX_INFLATED, out, out_length);
+}
+
+int tovik_open_compressed_limited(const tovik_key* key, const char* sealed,
+                                  size_t length, size_t max_output,
+                                  unsigned char** out, size_t* out_length) {
+  if (const int status = CheckArguments(sealed, length, out, out_length);
+      status != TOVIK_OK)
+    return status;
+  try {
+    // The codec's own status tells a text over the limit from a damaged one.
+    std::string in(sealed != nullptr ? sealed : "", length);
+    std::string opened;
+    const int status = tovik::internal::OpenCompressed(
+        tovik::internal::KeyAccess::Context(KeyOf(key)), in, opened,
+        max_output);
+    if (status == tovik::kStatusTooLarge) return TOVIK_ERROR_TOO_LARGE;
+    if (status != tovik::kStatusOk) return TOVIK_ERROR_NOT_SEALED;
+    void* copy = nullptr;
+    const int finished = Finish(opened, &copy, out_length);
+    if (finished == TOVIK_OK) *out = static_cast<unsigned char*>(copy);
+    return finished;
+  } catch (...) {
+    return TOVIK_ERROR_NO_MEMORY;
+  }
 }
 
 void tovik_free(void* p) { std::free(p); }
@@ -260,6 +292,8 @@ const char* tovik_strerror(int status) {
       return "The input is not a well-formed sealed text: it holds a line "
              "break, a character outside the Base64 alphabet or misplaced "
              "padding, or has a length sealing never writes.";
+    case TOVIK_ERROR_TOO_LARGE:
+      return "The text opens to more bytes than the limit allows.";
     case TOVIK_ERROR_NOT_SEALED:
       return "The text does not open to a complete compressed stream: it is "
              "damaged, sealed under another key, or sealed without "

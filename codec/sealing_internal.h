@@ -64,7 +64,7 @@ size_t OpenAppend(const BlowfishContext& context, std::string_view in,
 int SealCompressed(const BlowfishContext& context, std::string& in,
                    std::string& out);
 int OpenCompressed(const BlowfishContext& context, std::string& in,
-                   std::string& out);
+                   std::string& out, size_t max_output);
 
 }  // namespace tovik::internal
 

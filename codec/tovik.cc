@@ -56,28 +56,28 @@ std::optional<std::string> SealCompressed(std::string_view text,
 }
 
 std::optional<std::string> OpenCompressed(std::string_view sealed,
-                                          const Key& key) {
+                                          const Key& key, size_t max_output) {
   std::string scratch(sealed);
   std::string opened;
-  if (internal::OpenCompressed(KeyAccess::Context(key), scratch, opened) !=
-      kStatusOk)
+  if (internal::OpenCompressed(KeyAccess::Context(key), scratch, opened,
+                               max_output) != kStatusOk)
     return std::nullopt;
   return opened;
 }
 
-std::optional<std::string> Inflate(std::string_view stream) {
+std::optional<std::string> Inflate(std::string_view stream, size_t max_output) {
   std::string out;
-  if (DecompressString(std::string(stream), out) != kStatusOk)
+  if (DecompressString(std::string(stream), out, max_output) != kStatusOk)
     return std::nullopt;
   return out;
 }
 
 std::optional<std::string> InflateAt(std::string_view data, size_t offset,
-                                     size_t length) {
+                                     size_t length, size_t max_output) {
   if (offset > kMaxInt || length > kMaxInt) return std::nullopt;
   std::string out;
   if (DecompressSlice(std::string(data), out, static_cast<int>(offset),
-                      static_cast<int>(length)) != kStatusOk)
+                      static_cast<int>(length), max_output) != kStatusOk)
     return std::nullopt;
   return out;
 }

@@ -28,6 +28,7 @@ typedef struct {
 } tovik_key_object;
 
 static zend_class_entry *tovik_key_ce;
+static zend_class_entry *tovik_too_large_ce;
 static zend_object_handlers tovik_key_handlers;
 
 static inline tovik_key_object *tovik_key_from_obj(zend_object *obj)
@@ -154,9 +155,26 @@ static void tovik_run_into(INTERNAL_FUNCTION_PARAMETERS, int seal)
 typedef int (*tovik_transform)(const tovik_key *key, const char *in, size_t length,
                                char **out, size_t *out_length);
 
+/* tovik_return makes the PHP result of a call that allocates its result:
+ * the library's buffer copied once into the PHP string and freed, null for
+ * |null_status|, or an Error with the library's sentence. */
+static void tovik_return(zval *return_value, int status, char *out, size_t out_length,
+                         int null_status)
+{
+	if (status == TOVIK_OK) {
+		RETVAL_STRINGL(out, out_length);
+		tovik_free(out);
+		return;
+	}
+	if (null_status != TOVIK_OK && status == null_status) {
+		RETURN_NULL();
+	}
+	zend_throw_error(NULL, "%s", tovik_strerror(status));
+	RETURN_THROWS();
+}
+
 /* The compressed pair: a string in, a string out, and one status that means
- * "no result" (null). The library's buffer is copied once into the PHP
- * string and freed. */
+ * "no result" (null). */
 static void tovik_run(INTERNAL_FUNCTION_PARAMETERS, tovik_transform transform, int null_status)
 {
 	zend_string *in;
@@ -177,16 +195,7 @@ static void tovik_run(INTERNAL_FUNCTION_PARAMETERS, tovik_transform transform, i
 		RETURN_THROWS();
 	}
 	status = transform(key, ZSTR_VAL(in), ZSTR_LEN(in), &out, &out_length);
-	if (status == TOVIK_OK) {
-		RETVAL_STRINGL(out, out_length);
-		tovik_free(out);
-		return;
-	}
-	if (null_status != TOVIK_OK && status == null_status) {
-		RETURN_NULL();
-	}
-	zend_throw_error(NULL, "%s", tovik_strerror(status));
-	RETURN_THROWS();
+	tovik_return(return_value, status, out, out_length, null_status);
 }
 
 /* Adapters from the C interface's exact signatures to tovik_transform. */
@@ -196,11 +205,6 @@ static int tovik_seal_compressed_any(const tovik_key *key, const char *in, size_
 	return tovik_seal_compressed(key, in, length, out, out_length);
 }
 
-static int tovik_open_compressed_any(const tovik_key *key, const char *in, size_t length,
-                                     char **out, size_t *out_length)
-{
-	return tovik_open_compressed(key, in, length, (unsigned char **)out, out_length);
-}
 
 ZEND_FUNCTION(tovik_seal)
 {
@@ -212,16 +216,79 @@ ZEND_FUNCTION(tovik_open)
 	tovik_run_into(INTERNAL_FUNCTION_PARAM_PASSTHRU, 0);
 }
 
+/* tovik_open_strict opens only a well-formed sealed text; anything else
+ * throws ValueError naming the rule it breaks. */
+ZEND_FUNCTION(tovik_open_strict)
+{
+	zend_string *in;
+	zend_object *key_obj = NULL;
+	const tovik_key *key;
+	unsigned char *out = NULL;
+	size_t out_length = 0;
+	int status;
+
+	ZEND_PARSE_PARAMETERS_START(1, 2)
+		Z_PARAM_STR(in)
+		Z_PARAM_OPTIONAL
+		Z_PARAM_OBJ_OF_CLASS_OR_NULL(key_obj, tovik_key_ce)
+	ZEND_PARSE_PARAMETERS_END();
+
+	key = tovik_arg_key(key_obj);
+	if (!key) {
+		RETURN_THROWS();
+	}
+	status = tovik_open_strict(key, ZSTR_VAL(in), ZSTR_LEN(in), &out, &out_length);
+	if (status == TOVIK_ERROR_MALFORMED) {
+		zend_argument_value_error(1, "is not a sealed text: %s",
+		                          tovik_sealed_text_problem(ZSTR_VAL(in), ZSTR_LEN(in)));
+		RETURN_THROWS();
+	}
+	tovik_return(return_value, status, (char *)out, out_length, TOVIK_OK);
+}
+
 ZEND_FUNCTION(tovik_seal_compressed)
 {
 	tovik_run(INTERNAL_FUNCTION_PARAM_PASSTHRU, tovik_seal_compressed_any,
 	          TOVIK_ERROR_NOT_COMPRESSIBLE);
 }
 
+/* tovik_open_compressed takes a limit on what the text opens to: past it,
+ * inflation stops and Tovik\TooLargeError is thrown. */
 ZEND_FUNCTION(tovik_open_compressed)
 {
-	tovik_run(INTERNAL_FUNCTION_PARAM_PASSTHRU, tovik_open_compressed_any,
-	          TOVIK_ERROR_NOT_SEALED);
+	zend_string *in;
+	zend_object *key_obj = NULL;
+	zend_long max_output = (zend_long)TOVIK_DEFAULT_MAX_INFLATED;
+	const tovik_key *key;
+	unsigned char *out = NULL;
+	size_t out_length = 0;
+	int status;
+
+	ZEND_PARSE_PARAMETERS_START(1, 3)
+		Z_PARAM_STR(in)
+		Z_PARAM_OPTIONAL
+		Z_PARAM_OBJ_OF_CLASS_OR_NULL(key_obj, tovik_key_ce)
+		Z_PARAM_LONG(max_output)
+	ZEND_PARSE_PARAMETERS_END();
+
+	if (max_output < 0) {
+		zend_argument_value_error(3, "must be greater than or equal to 0");
+		RETURN_THROWS();
+	}
+	key = tovik_arg_key(key_obj);
+	if (!key) {
+		RETURN_THROWS();
+	}
+	status = tovik_open_compressed_limited(key, ZSTR_VAL(in), ZSTR_LEN(in), (size_t)max_output,
+	                                       &out, &out_length);
+	if (status == TOVIK_ERROR_TOO_LARGE) {
+		zend_throw_exception_ex(tovik_too_large_ce, 0,
+		                        "tovik_open_compressed(): the text opens to more than $max_output ("
+		                        ZEND_LONG_FMT " bytes)",
+		                        max_output);
+		RETURN_THROWS();
+	}
+	tovik_return(return_value, status, (char *)out, out_length, TOVIK_ERROR_NOT_SEALED);
 }
 
 static PHP_MINIT_FUNCTION(tovik)
@@ -230,6 +297,7 @@ static PHP_MINIT_FUNCTION(tovik)
 
 	tovik_key_ce = register_class_Tovik_Key();
 	tovik_key_ce->create_object = tovik_key_create;
+	tovik_too_large_ce = register_class_Tovik_TooLargeError(zend_ce_value_error);
 
 	memcpy(&tovik_key_handlers, zend_get_std_object_handlers(), sizeof(zend_object_handlers));
 	tovik_key_handlers.offset = XtOffsetOf(tovik_key_object, std);

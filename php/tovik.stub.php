@@ -14,13 +14,21 @@ namespace {
      */
     const TOVIK_VERSION = UNKNOWN;
 
+    /**
+     * @var int
+     * @cvalue TOVIK_DEFAULT_MAX_INFLATED
+     */
+    const TOVIK_DEFAULT_MAX_OUTPUT = UNKNOWN;
+
     function tovik_seal(string $text, ?Tovik\Key $key = null): string {}
 
     function tovik_open(string $sealed, ?Tovik\Key $key = null): string {}
 
+    function tovik_open_strict(string $sealed, ?Tovik\Key $key = null): string {}
+
     function tovik_seal_compressed(string $text, ?Tovik\Key $key = null): ?string {}
 
-    function tovik_open_compressed(string $sealed, ?Tovik\Key $key = null): ?string {}
+    function tovik_open_compressed(string $sealed, ?Tovik\Key $key = null, int $max_output = TOVIK_DEFAULT_MAX_OUTPUT): ?string {}
 }
 
 namespace Tovik {
@@ -31,5 +39,10 @@ namespace Tovik {
     final class Key
     {
         public function __construct(string $bytes) {}
+    }
+
+    /** Thrown by tovik_open_compressed for a text that opens to more than $max_output bytes. */
+    class TooLargeError extends \ValueError
+    {
     }
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "codec/zlib_internal.h"
 #include "tools/commands.h"
 #include "tools/io.h"
 
@@ -125,37 +126,27 @@ class Input {
 };
 
 constexpr unsigned char kGzipMagic0 = 0x1F, kGzipMagic1 = 0x8B;
-constexpr unsigned kGzipHeaderCrc = 2, kGzipExtra = 4, kGzipName = 8,
-                   kGzipComment = 16;
 
-// SkipGzipHeader moves past a member's fixed header and the optional fields
-// its flag byte announces, without holding them. False when input ends
-// inside them.
+// SkipGzipHeader moves past a member's header, which the codec's reader
+// checks, without holding it. False when input ends inside it or the header
+// is refused, which it reports.
 bool SkipGzipHeader(Input& input) {
-  if (!input.Peek(10)) return false;
-  const unsigned flags = static_cast<unsigned char>(input.view()[3]);
-  input.view().remove_prefix(10);
-  if (flags & kGzipExtra) {
-    if (!input.Peek(2)) return false;
-    const auto& v = input.view();
-    const unsigned length = static_cast<unsigned char>(v[0]) |
-                            static_cast<unsigned char>(v[1]) << 8;
-    input.view().remove_prefix(2);
-    if (!input.Skip(length)) return false;
-  }
-  for (unsigned text_field : {kGzipName, kGzipComment}) {
-    if (!(flags & text_field)) continue;
-    for (;;) {
-      if (!input.Load()) return false;
-      const size_t zero = input.view().find('\0');
-      if (zero != std::string_view::npos) {
-        input.view().remove_prefix(zero + 1);
-        break;
-      }
-      input.view() = {};
+  const uint64_t at = input.total() - input.view().size();
+  internal::GzipHeaderReader header;
+  for (;;) {
+    if (!input.Load()) return false;
+    size_t taken;
+    const auto progress = header.Update(input.view(), taken);
+    input.view().remove_prefix(taken);
+    if (progress == internal::GzipHeaderReader::Progress::kDone) return true;
+    if (progress == internal::GzipHeaderReader::Progress::kBad) {
+      std::fprintf(stderr,
+                   "tovik inflate: the gzip header at offset %llu is refused: "
+                   "%s\n",
+                   static_cast<unsigned long long>(at), header.problem());
+      return false;
     }
   }
-  return !(flags & kGzipHeaderCrc) || input.Skip(2);
 }
 
 int InflateFailure(int offset, bool started) {

@@ -2,6 +2,7 @@
 // standard input and output, in pieces, so memory does not grow with the
 // text.
 
+#include <tovik/compression.h>
 #include <tovik/sealing.h>
 #include <tovik/status.h>
 #include <tovik/stream.h>
@@ -198,7 +199,8 @@ int OpenStrict(const Key& key, bool compress) {
   }
   std::optional<std::string> opened;
   if (compress) {
-    opened = tovik::OpenCompressed(sealed, key);
+    // Unbounded, as the streaming `open --compress` is.
+    opened = tovik::OpenCompressed(sealed, key, kNoInflateLimit);
     if (!opened) {
       std::fprintf(stderr,
                    "tovik %s: the text opens to no complete compressed "

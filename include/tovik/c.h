@@ -43,6 +43,15 @@ extern "C" {
  * character outside the Base64 alphabet, misplaced "=", or a length that
  * sealing never writes). */
 #define TOVIK_ERROR_MALFORMED (-6)
+/* tovik_open_compressed, tovik_open_compressed_limited: the text opens to
+ * more bytes than the limit allows. Nothing is returned, and the inflation
+ * stopped as soon as the limit was passed. */
+#define TOVIK_ERROR_TOO_LARGE (-7)
+
+/* TOVIK_DEFAULT_MAX_INFLATED is the limit tovik_open_compressed applies to
+ * what it opens to: 256 MiB. A compressed text can expand about a
+ * thousandfold, so a small input must not claim memory without bound. */
+#define TOVIK_DEFAULT_MAX_INFLATED ((size_t)256 << 20)
 
 /* tovik_key is a keyed cipher: made once from the raw key bytes, then used by
  * any number of calls and threads. Opaque. */
@@ -60,7 +69,7 @@ TOVIK_C_API void tovik_key_free(tovik_key* key);
  * as the process and is never freed. */
 TOVIK_C_API const tovik_key* tovik_builtin_key(void);
 
-/* Each of the five below returns TOVIK_OK and sets *out and *out_length, or
+/* Each of the six below returns TOVIK_OK and sets *out and *out_length, or
  * a negative status and sets them to NULL and 0. *out is allocated by the
  * library, freed with tovik_free, and followed by a zero byte that
  * *out_length does not count. A NULL |key| means the built-in one; a NULL
@@ -96,10 +105,21 @@ TOVIK_C_API int tovik_seal_compressed(const tovik_key* key, const void* text,
                                       size_t* out_length);
 
 /* tovik_open_compressed gives back exactly what tovik_seal_compressed sealed,
- * or returns TOVIK_ERROR_NOT_SEALED. The empty text opens to the empty text. */
+ * or returns TOVIK_ERROR_NOT_SEALED. The empty text opens to the empty text.
+ * A text that opens to more than TOVIK_DEFAULT_MAX_INFLATED bytes returns
+ * TOVIK_ERROR_TOO_LARGE; tovik_open_compressed_limited takes another limit. */
 TOVIK_C_API int tovik_open_compressed(const tovik_key* key, const char* sealed,
                                       size_t length, unsigned char** out,
                                       size_t* out_length);
+
+/* tovik_open_compressed_limited is tovik_open_compressed with a limit of
+ * |max_output| bytes on what the text opens to: exactly |max_output| bytes
+ * open, one more returns TOVIK_ERROR_TOO_LARGE. SIZE_MAX lifts the limit. */
+TOVIK_C_API int tovik_open_compressed_limited(const tovik_key* key,
+                                              const char* sealed, size_t length,
+                                              size_t max_output,
+                                              unsigned char** out,
+                                              size_t* out_length);
 
 /* The caller-buffer forms of tovik_seal and tovik_open, for a caller that
  * keeps its results in memory of its own (a language's string object, a
@@ -144,6 +164,14 @@ TOVIK_C_API void tovik_free(void* p);
 /* tovik_strerror returns a fixed English sentence for |status|, also for
  * statuses it does not know. Never NULL; never to be freed. */
 TOVIK_C_API const char* tovik_strerror(int status);
+
+/* tovik_sealed_text_problem says why tovik_open_strict refuses the |length|
+ * characters at |sealed|: a fixed English phrase naming the first rule they
+ * break ("it holds a line break"), never to be freed, or NULL when they are a
+ * well-formed sealed text. A NULL |sealed| with a zero length is the empty
+ * text, which is well-formed; with a length it is refused. */
+TOVIK_C_API const char* tovik_sealed_text_problem(const char* sealed,
+                                                  size_t length);
 
 /* tovik_version returns the library's version, "major.minor.patch". */
 TOVIK_C_API const char* tovik_version(void);

@@ -8,9 +8,21 @@
 #ifndef TOVIK_COMPRESSION_H_
 #define TOVIK_COMPRESSION_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace tovik {
+
+// kDefaultMaxInflated is the most bytes the value-returning forms of
+// tovik.h (Inflate, InflateAt, OpenCompressed) inflate to unless told
+// otherwise: a compressed stream can expand about 1000 times, so a small
+// input must not be able to claim memory without bound.
+inline constexpr size_t kDefaultMaxInflated = size_t{256} << 20;
+
+// kNoInflateLimit, as |max_output| below, lets the output grow as far as the
+// data says.
+inline constexpr size_t kNoInflateLimit = SIZE_MAX;
 
 // CompressString deflates |in| into a zlib stream in |out| at |level| (-1 for
 // zlib's default, or 0 to 9). The stream gets only as many bytes of room as
@@ -21,19 +33,28 @@ namespace tovik {
 // |in| is not changed.
 int CompressString(const std::string& in, std::string& out, int level);
 
+// The decompressing operations below take a |max_output|: data that inflates
+// to more bytes than that returns kStatusTooLarge with |out| empty. Inflation
+// stops as soon as the output passes the limit, so refusing costs about the
+// limit in time and memory whatever the data would have expanded to; the
+// limit is never allocated up front. Exactly |max_output| bytes is within it.
+
 // DecompressString inflates the zlib stream |in| into |out|. It succeeds only
 // when the stream's end is reached with a matching Adler-32 check; bytes after
 // the end (such as the zero fill of the compressed sealing) are ignored. The
 // empty string inflates to the empty string. A cut, damaged or foreign stream,
 // or one that needs a preset dictionary, returns kStatusCompressionFailed with
 // |out| empty.
-int DecompressString(const std::string& in, std::string& out);
+int DecompressString(const std::string& in, std::string& out,
+                     size_t max_output = kNoInflateLimit);
 
 // DecompressSlice inflates compressed data that starts at |offset| in |in|:
 //  - a gzip member, recognised by the bytes 0x1F 0x8B at |offset|, runs to the
-//    end of |in| whatever |length| says. Its header and optional fields are
-//    skipped, its deflate data inflated, and the trailer that follows that data
-//    must hold the CRC-32 and the size modulo 2^32 of what was inflated. Only
+//    end of |in| whatever |length| says. Its header must name deflate (method
+//    8) and set no reserved flag bit, and its header CRC, when it has one,
+//    must match; its optional fields are skipped, its deflate data inflated,
+//    and the trailer that follows that data must hold the CRC-32 and the size
+//    modulo 2^32 of what was inflated. Only
 //    the first member is decoded: the bytes after its trailer, whether
 //    further members or anything else, are not looked at and are no error.
 //  - anything else is the |length| bytes from |offset| (the rest of |in| when
@@ -42,10 +63,11 @@ int DecompressString(const std::string& in, std::string& out);
 // Succeeds only when the end of the deflate data is reached. On failure it
 // returns kStatusCompressionFailed and |out| keeps the bytes the last attempt
 // inflated. A negative |offset| or |length|, a range past the end of |in|, or a
-// gzip member cut inside its header, optional fields or trailer fails with
-// |out| empty. Nothing outside |in| is read; |in| is not changed.
+// gzip member whose header is refused or cut inside its header, optional
+// fields or trailer fails with |out| empty. Nothing outside |in| is read; |in|
+// is not changed.
 int DecompressSlice(const std::string& in, std::string& out, int offset,
-                    int length);
+                    int length, size_t max_output = kNoInflateLimit);
 
 // EncryptCompressedText seals |in| into |out|: CompressString at level 9,
 // Blowfish under the shared key, then Base64. On success |in| is left holding
@@ -59,8 +81,10 @@ int EncryptCompressedText(std::string& in, std::string& out);
 // exact; the zero fill of the last cipher block is dropped. |in| is left
 // holding the deciphered bytes. A text that opens to no complete zlib stream
 // (damaged, or sealed without compression) returns kStatusCompressionFailed
-// with |out| empty. The empty text opens to the empty text.
-int DecryptCompressedText(std::string& in, std::string& out);
+// with |out| empty. The empty text opens to the empty text. An opened text
+// longer than |max_output| returns kStatusTooLarge with |out| empty.
+int DecryptCompressedText(std::string& in, std::string& out,
+                          size_t max_output = kNoInflateLimit);
 
 }  // namespace tovik
 

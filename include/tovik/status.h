@@ -6,8 +6,10 @@ namespace tovik {
 
 // Every codec operation that works on strings returns one of these.
 inline constexpr int kStatusOk = 0;
-// A compression or decompression step failed; the only failure status.
+// A compression or decompression step failed.
 inline constexpr int kStatusCompressionFailed = 29;
+// A decompression would give more bytes than the limit it was given.
+inline constexpr int kStatusTooLarge = 30;
 
 }  // namespace tovik
 

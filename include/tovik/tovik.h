@@ -10,6 +10,7 @@
 #ifndef TOVIK_TOVIK_H_
 #define TOVIK_TOVIK_H_
 
+#include <tovik/compression.h>
 #include <tovik/key.h>
 
 #include <cstddef>
@@ -65,31 +66,45 @@ std::string OpenStrict(std::string_view sealed,
 std::optional<std::string> SealCompressed(std::string_view text,
                                           const Key& key = Key::Builtin());
 
+// The inflating forms below, OpenCompressed, Inflate and InflateAt, give at
+// most |max_output| bytes, by default kDefaultMaxInflated (256 MiB, see
+// compression.h): data that would inflate to more gives nothing, as damaged
+// data does. Inflation stops as soon as the output passes the limit, so a
+// small input that would expand a thousandfold costs no more than the limit;
+// exactly |max_output| bytes is within it, and kNoInflateLimit lifts it. None
+// of them throws for any input: an exception (std::bad_alloc) leaves them only
+// when memory runs out below the limit.
+
 // OpenCompressed returns the exact text that SealCompressed sealed, or nothing
 // when |sealed| does not open to a complete compressed stream (damaged, or
-// sealed by Seal, or under another key). The empty text opens to the empty
-// text.
-std::optional<std::string> OpenCompressed(std::string_view sealed,
-                                          const Key& key = Key::Builtin());
+// sealed by Seal, or under another key) or opens to more than |max_output|
+// bytes. The empty text opens to the empty text.
+std::optional<std::string> OpenCompressed(
+    std::string_view sealed, const Key& key = Key::Builtin(),
+    size_t max_output = kDefaultMaxInflated);
 
 // Inflate returns the bytes of the zlib stream |stream|, or nothing when the
-// stream is cut, damaged, foreign or needs a preset dictionary. Bytes after
-// the end of the stream are ignored; the empty input inflates to "".
-std::optional<std::string> Inflate(std::string_view stream);
+// stream is cut, damaged, foreign, needs a preset dictionary or inflates to
+// more than |max_output| bytes. Bytes after the end of the stream are
+// ignored; the empty input inflates to "".
+std::optional<std::string> Inflate(std::string_view stream,
+                                   size_t max_output = kDefaultMaxInflated);
 
 // InflateAt returns the bytes of the compressed data that starts |offset|
-// bytes into |data|: a gzip member (to the end of |data|, its checksum and
-// size checked), or else the |length| bytes from |offset| (all the rest when
-// |length| is 0) as a zlib stream or raw deflate data. Only the first gzip
+// bytes into |data|: a gzip member (to the end of |data|, its header, checksum
+// and size checked), or else the |length| bytes from |offset| (all the rest
+// when |length| is 0) as a zlib stream or raw deflate data. Only the first gzip
 // member is inflated: the bytes after its trailer, further members or not,
 // are not looked at (the tovik inflate command inflates them all). Nothing
-// when the data does not inflate to its end, or the range lies outside
-// |data|. An |offset| or |length| above 2^31 - 1 is out of reach and gives
-// nothing too. Raw deflate data carries no header and no check value, so a
-// wrong |offset| into a gzip member or zlib stream can still inflate, to
-// other bytes: the result is only as right as the offset it was given.
+// when the data does not inflate to its end, inflates to more than
+// |max_output| bytes, or the range lies outside |data|. An |offset| or
+// |length| above 2^31 - 1 is out of reach and gives nothing too. Raw deflate
+// data carries no header and no check value, so a wrong |offset| into a gzip
+// member or zlib stream can still inflate, to other bytes: the result is only
+// as right as the offset it was given.
 std::optional<std::string> InflateAt(std::string_view data, size_t offset,
-                                     size_t length = 0);
+                                     size_t length = 0,
+                                     size_t max_output = kDefaultMaxInflated);
 
 // Fields returns, in order, every field of |text| that lies between an
 // occurrence of |first_marker| and the next occurrence of |second_marker|

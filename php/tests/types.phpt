@@ -40,7 +40,7 @@ foreach ($calls as $what => $call) {
 tovik_seal(string $text, ?Tovik\Key $key = NULL): string
 tovik_open(string $sealed, ?Tovik\Key $key = NULL): string
 tovik_seal_compressed(string $text, ?Tovik\Key $key = NULL): ?string
-tovik_open_compressed(string $sealed, ?Tovik\Key $key = NULL): ?string
+tovik_open_compressed(string $sealed, ?Tovik\Key $key = NULL, int $max_output = 268435456): ?string
 Tovik\Key::__construct(string $bytes)
 TOVIK_VERSION: major.minor.patch, the version built against: true
 int text: TypeError: tovik_seal(): Argument #1 ($text) must be of type string, int given

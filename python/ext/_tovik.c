@@ -1,5 +1,5 @@
 /* _tovik.c -- the extension module tovik._tovik: the codec's C interface as
- * four Python functions and the Key type.
+ * five Python functions, the Key type and TooLargeError.
  *
  * Inputs are read where they lie: a str through its cached UTF-8 form, any
  * other argument through the buffer protocol, so bytes, bytearray, memoryview
@@ -22,9 +22,11 @@
  * taking it back from busy threads can cost a whole switch interval. */
 #define TOVIK_RELEASE_GIL_FROM 2048
 
-/* ModuleState is the module's own: the Key type made for it. */
+/* ModuleState is the module's own: the Key type made for it, and the
+ * exception for a text that opens to more than its limit. */
 typedef struct {
   PyTypeObject *key_type;
+  PyObject *too_large_error;
 } ModuleState;
 
 /* KeyObject is a tovik.Key: a key made once, shared by every call and
@@ -103,10 +105,12 @@ static int key_get(PyObject *module, PyObject *obj, const char *func,
   return 0;
 }
 
-/* Operation is one of the four calls of the C interface, all given the same
- * shape, with what its result becomes in Python. */
+/* Operation is one of the five calls of the C interface, all given the same
+ * shape, with what its result becomes in Python. |max_output| is the limit
+ * of those that inflate; the others ignore it. */
 typedef int (*OperationFunction)(const tovik_key *key, const char *in,
-                                 size_t length, char **out, size_t *out_length);
+                                 size_t length, size_t max_output, char **out,
+                                 size_t *out_length);
 /* The caller-buffer form of an operation, and the room it needs. */
 typedef int (*IntoFunction)(const tovik_key *key, const char *in, size_t length,
                             char *out, size_t capacity, size_t *out_length);
@@ -114,8 +118,11 @@ typedef size_t (*RoomFunction)(size_t length);
 typedef struct {
   const char *name;
   const char *arg;
-  /* PyArg_ParseTupleAndKeywords' format: (input, key=None), and the name. */
+  /* PyArg_ParseTupleAndKeywords' format: (input, key=None), with
+   * max_output=DEFAULT_MAX_OUTPUT after them for an operation that
+   * |inflates|, and the name. */
   const char *format;
+  int inflates;
   OperationFunction run;
   /* The result is a str (sealed texts, Base64 and so ASCII) or bytes. */
   int returns_str;
@@ -127,27 +134,43 @@ typedef struct {
 } Operation;
 
 static int run_seal(const tovik_key *key, const char *in, size_t length,
-                    char **out, size_t *out_length) {
+                    size_t max_output, char **out, size_t *out_length) {
+  (void)max_output;
   return tovik_seal(key, in, length, out, out_length);
 }
 
 static int run_seal_compressed(const tovik_key *key, const char *in,
-                               size_t length, char **out, size_t *out_length) {
+                               size_t length, size_t max_output, char **out,
+                               size_t *out_length) {
+  (void)max_output;
   return tovik_seal_compressed(key, in, length, out, out_length);
 }
 
 static int run_open(const tovik_key *key, const char *in, size_t length,
-                    char **out, size_t *out_length) {
+                    size_t max_output, char **out, size_t *out_length) {
   unsigned char *opened = NULL;
+  (void)max_output;
   int status = tovik_open(key, in, length, &opened, out_length);
   *out = (char *)opened;
   return status;
 }
 
-static int run_open_compressed(const tovik_key *key, const char *in,
-                               size_t length, char **out, size_t *out_length) {
+static int run_open_strict(const tovik_key *key, const char *in, size_t length,
+                           size_t max_output, char **out,
+                           size_t *out_length) {
   unsigned char *opened = NULL;
-  int status = tovik_open_compressed(key, in, length, &opened, out_length);
+  int status = tovik_open_strict(key, in, length, &opened, out_length);
+  (void)max_output;
+  *out = (char *)opened;
+  return status;
+}
+
+static int run_open_compressed(const tovik_key *key, const char *in,
+                               size_t length, size_t max_output, char **out,
+                               size_t *out_length) {
+  unsigned char *opened = NULL;
+  int status = tovik_open_compressed_limited(key, in, length, max_output,
+                                             &opened, out_length);
   *out = (char *)opened;
   return status;
 }
@@ -179,6 +202,12 @@ static const Operation kOpen = {.name = "open",
                                 .none_status = TOVIK_OK,
                                 .into = open_into,
                                 .room = tovik_opened_length_max};
+static const Operation kOpenStrict = {.name = "open_strict",
+                                      .arg = "sealed",
+                                      .format = "O|O:open_strict",
+                                      .run = run_open_strict,
+                                      .returns_str = 0,
+                                      .none_status = TOVIK_OK};
 static const Operation kSealCompressed = {
     .name = "seal_compressed",
     .arg = "text",
@@ -189,7 +218,8 @@ static const Operation kSealCompressed = {
 static const Operation kOpenCompressed = {
     .name = "open_compressed",
     .arg = "sealed",
-    .format = "O|O:open_compressed",
+    .format = "O|On:open_compressed",
+    .inflates = 1,
     .run = run_open_compressed,
     .returns_str = 0,
     .none_status = TOVIK_ERROR_NOT_SEALED};
@@ -244,12 +274,19 @@ static PyObject *call_into(const Operation *op, const tovik_key *key,
  * the Python result. */
 static PyObject *call(const Operation *op, PyObject *module, PyObject *args,
                       PyObject *kwargs) {
-  char *kwlist[] = {(char *)op->arg, "key", NULL};
+  char *kwlist[] = {(char *)op->arg, "key",
+                    op->inflates ? "max_output" : NULL, NULL};
   PyObject *input_obj;
   PyObject *key_obj = NULL;
+  Py_ssize_t max_output = (Py_ssize_t)TOVIK_DEFAULT_MAX_INFLATED;
   if (!PyArg_ParseTupleAndKeywords(args, kwargs, op->format, kwlist, &input_obj,
-                                   &key_obj))
+                                   &key_obj, &max_output))
     return NULL;
+  if (max_output < 0) {
+    PyErr_Format(PyExc_ValueError,
+                 "%s() argument 'max_output' must not be negative", op->name);
+    return NULL;
+  }
   const tovik_key *key;
   if (key_get(module, key_obj, op->name, &key) < 0) return NULL;
   Input in;
@@ -266,15 +303,34 @@ static PyObject *call(const Operation *op, PyObject *module, PyObject *args,
   if (in.length >= TOVIK_RELEASE_GIL_FROM) {
     /* The key stays alive meanwhile: the caller's arguments hold it. */
     Py_BEGIN_ALLOW_THREADS
-    status = op->run(key, in.data, (size_t)in.length, &out, &out_length);
+    status = op->run(key, in.data, (size_t)in.length, (size_t)max_output, &out,
+                     &out_length);
     Py_END_ALLOW_THREADS
   } else {
-    status = op->run(key, in.data, (size_t)in.length, &out, &out_length);
+    status = op->run(key, in.data, (size_t)in.length, (size_t)max_output, &out,
+                     &out_length);
   }
+  /* The reason is a fixed phrase of the library's, good after the input is
+   * released. */
+  const char *problem =
+      status == TOVIK_ERROR_MALFORMED
+          ? tovik_sealed_text_problem(in.data, (size_t)in.length)
+          : NULL;
   input_release(&in);
 
   if (status != TOVIK_OK) {
     if (status == op->none_status) Py_RETURN_NONE;
+    if (problem != NULL) {
+      PyErr_Format(PyExc_ValueError, "%s(): not a sealed text: %s", op->name,
+                   problem);
+      return NULL;
+    }
+    if (status == TOVIK_ERROR_TOO_LARGE) {
+      PyErr_Format(module_state(module)->too_large_error,
+                   "%s(): the text opens to more than max_output (%zd bytes)",
+                   op->name, max_output);
+      return NULL;
+    }
     return status_error(status);
   }
   PyObject *result =
@@ -291,6 +347,11 @@ static PyObject *seal(PyObject *module, PyObject *args, PyObject *kwargs) {
 
 static PyObject *open_(PyObject *module, PyObject *args, PyObject *kwargs) {
   return call(&kOpen, module, args, kwargs);
+}
+
+static PyObject *open_strict(PyObject *module, PyObject *args,
+                             PyObject *kwargs) {
+  return call(&kOpenStrict, module, args, kwargs);
 }
 
 static PyObject *seal_compressed(PyObject *module, PyObject *args,
@@ -390,6 +451,16 @@ PyDoc_STRVAR(open_doc,
              "that itself\nended in zero bytes loses them). Nothing is "
              "rejected: damaged or\nforeign input opens to other bytes.");
 
+PyDoc_STRVAR(open_strict_doc,
+             "open_strict($module, /, sealed, key=None)\n--\n\n"
+             "Open a text that must be exactly a sealed text, as a server "
+             "receiving\none wants: the standard Base64 digits only, no "
+             "line break, \"=\" only as\nthe last group's padding, and "
+             "whole cipher blocks. Anything else raises\nValueError naming "
+             "the rule it breaks. A well-formed text opens as\nopen() opens "
+             "it; well-formed is not authentic (another key still\nopens "
+             "to other bytes).");
+
 PyDoc_STRVAR(seal_compressed_doc,
              "seal_compressed($module, /, text, key=None)\n--\n\n"
              "Compress text, then seal it; None when the text does not "
@@ -397,16 +468,26 @@ PyDoc_STRVAR(seal_compressed_doc,
              "texts, random\ndata), for seal() to handle.");
 
 PyDoc_STRVAR(open_compressed_doc,
-             "open_compressed($module, /, sealed, key=None)\n--\n\n"
+             "open_compressed($module, /, sealed, key=None,\n"
+             "                max_output=268435456)\n--\n\n"
              "Return exactly the text that seal_compressed() sealed, or None "
              "when\nsealed does not open to a complete compressed stream "
-             "(damaged,\nunder another key, or sealed by seal()).");
+             "(damaged,\nunder another key, or sealed by seal()). A text "
+             "that opens to more\nthan max_output bytes (256 MiB by default) "
+             "raises TooLargeError,\nonce inflation has passed the limit "
+             "and no later.");
+
+PyDoc_STRVAR(too_large_error_doc,
+             "Raised by open_compressed() for a text that opens to more "
+             "bytes than\nmax_output. A ValueError.");
 
 static PyMethodDef module_methods[] = {
     {"seal", (PyCFunction)(void (*)(void))seal, METH_VARARGS | METH_KEYWORDS,
      seal_doc},
     {"open", (PyCFunction)(void (*)(void))open_, METH_VARARGS | METH_KEYWORDS,
      open_doc},
+    {"open_strict", (PyCFunction)(void (*)(void))open_strict,
+     METH_VARARGS | METH_KEYWORDS, open_strict_doc},
     {"seal_compressed", (PyCFunction)(void (*)(void))seal_compressed,
      METH_VARARGS | METH_KEYWORDS, seal_compressed_doc},
     {"open_compressed", (PyCFunction)(void (*)(void))open_compressed,
@@ -419,18 +500,37 @@ static int module_exec(PyObject *module) {
   state->key_type = (PyTypeObject *)PyType_FromSpec(&key_spec);
   if (state->key_type == NULL) return -1;
   if (PyModule_AddType(module, state->key_type) < 0) return -1;
+  state->too_large_error = PyErr_NewExceptionWithDoc(
+      "tovik.TooLargeError", too_large_error_doc, PyExc_ValueError, NULL);
+  if (state->too_large_error == NULL) return -1;
+  /* The state keeps a reference of its own; PyModule_AddObject takes the
+   * other only when it succeeds. */
+  Py_INCREF(state->too_large_error);
+  if (PyModule_AddObject(module, "TooLargeError", state->too_large_error) < 0) {
+    Py_DECREF(state->too_large_error);
+    return -1;
+  }
+  if (PyModule_AddIntConstant(module, "DEFAULT_MAX_OUTPUT",
+                              (long)TOVIK_DEFAULT_MAX_INFLATED) < 0)
+    return -1;
   return PyModule_AddStringConstant(module, "__version__", tovik_version());
 }
 
 static int module_traverse(PyObject *module, visitproc visit, void *arg) {
   ModuleState *state = module_state(module);
-  if (state != NULL) Py_VISIT(state->key_type);
+  if (state != NULL) {
+    Py_VISIT(state->key_type);
+    Py_VISIT(state->too_large_error);
+  }
   return 0;
 }
 
 static int module_clear(PyObject *module) {
   ModuleState *state = module_state(module);
-  if (state != NULL) Py_CLEAR(state->key_type);
+  if (state != NULL) {
+    Py_CLEAR(state->key_type);
+    Py_CLEAR(state->too_large_error);
+  }
   return 0;
 }
 

@@ -6,7 +6,7 @@ import pytest
 
 import tovik
 
-FUNCTIONS = [tovik.seal, tovik.open, tovik.seal_compressed,
+FUNCTIONS = [tovik.seal, tovik.open, tovik.open_strict, tovik.seal_compressed,
              tovik.open_compressed]
 
 
@@ -63,6 +63,22 @@ def test_arguments_by_keyword_and_their_count() -> None:
         tovik.seal(b"a", None, None)
     with pytest.raises(TypeError):
         tovik.seal(b"a", secret=key)
+
+
+@pytest.mark.parametrize("bad, error", [("1", TypeError), (1.5, TypeError),
+                                        (None, TypeError), (-1, ValueError)],
+                         ids=["str", "float", "None", "negative"])
+def test_max_output_is_a_count_of_bytes(bad: object, error: type) -> None:
+    sealed = tovik.seal_compressed(b"abc" * 100)
+    with pytest.raises(error):
+        tovik.open_compressed(sealed, max_output=bad)
+
+
+def test_only_open_compressed_takes_max_output() -> None:
+    for function in (tovik.seal, tovik.open, tovik.open_strict,
+                     tovik.seal_compressed):
+        with pytest.raises(TypeError):
+            function(b"text", max_output=10)
 
 
 def test_key_is_final() -> None:

@@ -3,6 +3,7 @@ reference and the tovik command, under the built-in key and keys of every
 size class."""
 
 import hashlib
+import inspect
 from array import array
 from pathlib import Path
 from typing import Dict, Optional
@@ -125,6 +126,52 @@ def test_open_compressed_gives_none_for_what_is_no_compressed_stream() -> None:
         assert case is not None
         assert tovik.open_compressed(case) is None, name
     assert tovik.open_compressed("") == b""
+
+
+def test_open_strict_opens_only_a_well_formed_sealed_text() -> None:
+    text = b"a text long enough that base64 wraps it at 76 columns, twice over"
+    key = tovik.Key(raw_key(16))
+    sealed = tovik.seal(text, key)
+    assert tovik.open_strict(sealed, key) == text
+    assert tovik.open_strict(sealed.encode(), key=key) == text
+    assert tovik.open_strict("") == b""
+    wrapped = "\n".join(sealed[i:i + 76] for i in range(0, len(sealed), 76))
+    # Each refusal names the rule it breaks; open() takes them all.
+    cases = {
+        "line-wrapped": (wrapped + "\n", "line break"),
+        "a character outside Base64": (sealed[:-5] + "*" + sealed[-4:],
+                                       "outside the Base64 alphabet"),
+        "cut by one digit": (sealed[:-1], "multiple of 4"),
+        "not whole blocks": (sealed[:-4], "8-byte blocks"),
+        "'=' inside": ("AA==" + sealed, "before its end"),
+    }
+    for name, (damaged, reason) in cases.items():
+        refusal = f"open_strict\\(\\): not a sealed text: .*{reason}"
+        with pytest.raises(ValueError, match=refusal):
+            tovik.open_strict(damaged, key)
+        assert isinstance(tovik.open(damaged, key), bytes), name
+
+
+def test_open_compressed_keeps_to_max_output() -> None:
+    # 10 MiB of zero bytes sealed in about 14 KB: the expansion a limit is for.
+    size = 10 << 20
+    zeros = bytes(size)
+    sealed = tovik.seal_compressed(zeros)
+    assert sealed is not None and len(sealed) < size // 500
+    for limit in (size, size + 1, tovik.DEFAULT_MAX_OUTPUT):
+        assert tovik.open_compressed(sealed, max_output=limit) == zeros, limit
+    assert tovik.open_compressed(sealed) == zeros
+    for limit in (size - 1, size // 2, 0):
+        with pytest.raises(tovik.TooLargeError,
+                           match=r"open_compressed\(\): .* max_output"):
+            tovik.open_compressed(sealed, None, limit)
+    # A ValueError, as every refusal of a value is; a text that is no
+    # compressed stream is still None under a limit.
+    assert issubclass(tovik.TooLargeError, ValueError)
+    assert tovik.open_compressed(tovik.seal(zeros[:100]), max_output=0) is None
+    # The signature says the default the extension applies.
+    default = inspect.signature(tovik.open_compressed).parameters["max_output"]
+    assert default.default == tovik.DEFAULT_MAX_OUTPUT
 
 
 def test_every_bytes_like_input_reads_the_same() -> None:

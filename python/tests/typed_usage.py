@@ -15,4 +15,11 @@ compressed: Optional[str] = tovik.seal_compressed(b"abc" * 100, key=key)
 if compressed is not None:
     back: Optional[bytes] = tovik.open_compressed(compressed, key=key)
     assert back == b"abc" * 100
+    try:
+        tovik.open_compressed(compressed, key, max_output=10)
+        raise AssertionError("opened past max_output")
+    except tovik.TooLargeError as error:
+        assert isinstance(error, ValueError)
+    assert tovik.open_compressed(
+        compressed, max_output=tovik.DEFAULT_MAX_OUTPUT) is None
 version: str = tovik.__version__

@@ -53,6 +53,13 @@ static int OpenCompressed(const tovik_key* key, const void* in, size_t length,
                                (unsigned char**)out, out_length);
 }
 
+static int OpenCompressedUnlimited(const tovik_key* key, const void* in,
+                                   size_t length, void** out,
+                                   size_t* out_length) {
+  return tovik_open_compressed_limited(key, (const char*)in, length, SIZE_MAX,
+                                       (unsigned char**)out, out_length);
+}
+
 static const struct {
   const char* name;
   Operation run;
@@ -62,6 +69,7 @@ static const struct {
     {"tovik_open_strict", OpenStrict},
     {"tovik_seal_compressed", SealCompressed},
     {"tovik_open_compressed", OpenCompressed},
+    {"tovik_open_compressed_limited", OpenCompressedUnlimited},
 };
 #define COUNT(array) (sizeof(array) / sizeof((array)[0]))
 
@@ -107,8 +115,9 @@ static void Sentences(void) {
                               TOVIK_ERROR_NOT_COMPRESSIBLE,
                               TOVIK_ERROR_NOT_SEALED,
                               TOVIK_ERROR_BUFFER_TOO_SMALL,
-                              TOVIK_ERROR_MALFORMED};
-  static const int unknown[] = {1, -7, -1000, INT_MIN, INT_MAX};
+                              TOVIK_ERROR_MALFORMED,
+                              TOVIK_ERROR_TOO_LARGE};
+  static const int unknown[] = {1, -8, -1000, INT_MIN, INT_MAX};
   size_t i, j;
   current_case = "tovik_strerror";
   for (i = 0; i < COUNT(known); ++i) {
@@ -123,7 +132,8 @@ static void Sentences(void) {
   CHECK(TOVIK_OK == 0);
   CHECK(TOVIK_ERROR_NO_MEMORY < 0 && TOVIK_ERROR_INVALID_ARGUMENT < 0 &&
         TOVIK_ERROR_NOT_COMPRESSIBLE < 0 && TOVIK_ERROR_NOT_SEALED < 0 &&
-        TOVIK_ERROR_BUFFER_TOO_SMALL < 0 && TOVIK_ERROR_MALFORMED < 0);
+        TOVIK_ERROR_BUFFER_TOO_SMALL < 0 && TOVIK_ERROR_MALFORMED < 0 &&
+        TOVIK_ERROR_TOO_LARGE < 0);
 }
 
 static void KeyLengths(void) {
@@ -277,6 +287,53 @@ static void CompressedPair(void) {
   tovik_key_free(key);
 }
 
+/* The compressed opening's limit: 10 MiB of zero bytes, sealed in about
+ * 14 KB, open under a limit of their size or more and are refused with
+ * TOVIK_ERROR_TOO_LARGE below it; the default limit lets them through. */
+#define LIMIT_FIXTURE_SIZE ((size_t)10 << 20)
+static void CompressedLimit(void) {
+  static const struct {
+    size_t limit;
+    int status;
+  } kCases[] = {
+      {LIMIT_FIXTURE_SIZE, TOVIK_OK},
+      {SIZE_MAX, TOVIK_OK},
+      {LIMIT_FIXTURE_SIZE - 1, TOVIK_ERROR_TOO_LARGE},
+      {LIMIT_FIXTURE_SIZE / 2, TOVIK_ERROR_TOO_LARGE},
+      {0, TOVIK_ERROR_TOO_LARGE},
+  };
+  const size_t size = LIMIT_FIXTURE_SIZE;
+  unsigned char* zeros = calloc(size, 1);
+  Result sealed, opened;
+  size_t i;
+  current_case = "compressed limit";
+  CHECK(zeros != NULL);
+  if (zeros == NULL) return;
+  sealed = Call(SealCompressed, NULL, zeros, size);
+  CHECK(sealed.status == TOVIK_OK && sealed.length < size / 500);
+  for (i = 0; i < COUNT(kCases); ++i) {
+    const size_t limit = kCases[i].limit;
+    Result r;
+    r.bytes = (char*)&r;
+    r.length = 12345;
+    r.status =
+        tovik_open_compressed_limited(NULL, sealed.bytes, sealed.length, limit,
+                                      (unsigned char**)&r.bytes, &r.length);
+    CHECK(r.status == kCases[i].status);
+    if (r.status == TOVIK_OK)
+      CHECK(r.length == size && memcmp(r.bytes, zeros, size) == 0 &&
+            r.bytes[size] == 0);
+    else
+      CHECK(r.bytes == NULL && r.length == 0);
+    tovik_free(r.bytes);
+  }
+  opened = Call(OpenCompressed, NULL, sealed.bytes, sealed.length);
+  CHECK(Same(&opened, zeros, size));
+  tovik_free(opened.bytes);
+  tovik_free(sealed.bytes);
+  free(zeros);
+}
+
 /* The junk a caller's buffer holds before a call, and the guard bytes past
  * its capacity that no call may touch. */
 #define JUNK 0xA5
@@ -421,16 +478,17 @@ static void StrictOpen(void) {
   /* Each a form of |sealed| as it may arrive, none of them well-formed. */
   static const struct {
     const char* name;
-    size_t cut;       /* the text's first |cut| characters, ... */
-    const char* tail; /* ... then these */
-    size_t skip;      /* ... then the rest from |cut| + |skip| */
+    size_t cut;         /* the text's first |cut| characters, ... */
+    const char* tail;   /* ... then these */
+    size_t skip;        /* ... then the rest from |cut| + |skip| */
+    const char* reason; /* in what tovik_sealed_text_problem says */
   } kMalformed[] = {
-      {"wrapped at 76 columns", 76, "\n", 0},
-      {"CRLF at the end", (size_t)-1, "\r\n", 0},
-      {"bad character", 4, "*", 1},
-      {"= inside", 4, "=", 1},
-      {"one character short", (size_t)-2, "", 1},
-      {"3 bytes more", (size_t)-1, "AAAA", 0},
+      {"wrapped at 76 columns", 76, "\n", 0, "line break"},
+      {"CRLF at the end", (size_t)-1, "\r\n", 0, "line break"},
+      {"bad character", 4, "*", 1, "outside the Base64 alphabet"},
+      {"= inside", 4, "=", 1, "before its end"},
+      {"one character short", (size_t)-2, "", 1, "multiple of 4"},
+      {"3 bytes more", (size_t)-1, "AAAA", 0, "8-byte blocks"},
   };
   const unsigned char key_bytes[] = {1, 2, 3, 4, 5, 6, 7, 8};
   tovik_key* other = tovik_key_new(key_bytes, sizeof key_bytes);
@@ -445,6 +503,7 @@ static void StrictOpen(void) {
     lenient = Call(Open, key, sealed.bytes, sealed.length);
     CHECK(Same(&strict, lenient.bytes, lenient.length));
     CHECK(Same(&strict, text, n));
+    CHECK(tovik_sealed_text_problem(sealed.bytes, sealed.length) == NULL);
     tovik_free(sealed.bytes);
     tovik_free(strict.bytes);
     tovik_free(lenient.bytes);
@@ -464,12 +523,17 @@ static void StrictOpen(void) {
     memcpy(bad + cut + tail, sealed.bytes + sealed.length - rest, rest);
     strict = Call(OpenStrict, NULL, bad, cut + tail + rest);
     CHECK(strict.status == TOVIK_ERROR_MALFORMED);
+    CHECK(strstr(tovik_sealed_text_problem(bad, cut + tail + rest),
+                 kMalformed[i].reason) != NULL);
     lenient = Call(Open, NULL, bad, cut + tail + rest);
     CHECK(lenient.status == TOVIK_OK);
     tovik_free(lenient.bytes);
   }
   tovik_free(sealed.bytes);
   tovik_key_free(other);
+  current_case = "tovik_sealed_text_problem, NULL";
+  CHECK(tovik_sealed_text_problem(NULL, 0) == NULL);
+  CHECK(tovik_sealed_text_problem(NULL, 4) != NULL);
 }
 
 int main(void) {
@@ -482,6 +546,7 @@ int main(void) {
   ZeroFill();
   StrictOpen();
   CompressedPair();
+  CompressedLimit();
   IntoForms();
   IntoArguments();
   if (failures != 0) {

@@ -8,13 +8,18 @@
 #include <tovik/compression.h>
 #include <tovik/sealing.h>
 #include <tovik/status.h>
+#include <tovik/stream.h>
 #include <zlib.h>
 
 #include <climits>
+#include <functional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "codec/zlib_internal.h"
 #include "tests/support/zlib_fixtures.h"
 
 namespace tovik {
@@ -213,7 +218,7 @@ TEST(DecompressSlice, Framings) {
   const std::string z = ZlibStream(data), raw = RawDeflate(data);
   ASSERT_FALSE(IsZlibHeader(raw));  // raw data must take the second attempt
   const std::string gzip = GzipMember(data, {});
-  const int all_flags = 0xE1;  // FTEXT and the reserved bits
+  const int text_flag = 0x01;  // FTEXT, which says nothing to inflation
   CheckSlices({
       {"zlib stream", z, 0, 0, kStatusOk, data},
       {"zlib stream after 5 other bytes", "12345" + z, 5, 0, kStatusOk, data},
@@ -233,7 +238,7 @@ TEST(DecompressSlice, Framings) {
       {"gzip FHCRC", GzipMember(data, {.header_crc = true}), 0, 0, kStatusOk,
        data},
       {"gzip with every field",
-       GzipMember(data, {true, true, true, true, all_flags}), 0, 0, kStatusOk,
+       GzipMember(data, {true, true, true, true, text_flag}), 0, 0, kStatusOk,
        data},
       {"gzip at an offset", "four" + gzip, 4, 0, kStatusOk, data},
       {"gzip ignores the length", gzip, 0, 3, kStatusOk, data},
@@ -303,6 +308,105 @@ TEST(DecompressSlice, RangesAndShortGzipHeaders) {
   });
 }
 
+// Damaged gzip headers, each with the problem the reader names, beside
+// sound ones; the members are otherwise whole, so only the header refuses
+// them.
+struct HeaderCase {
+  const char* name;
+  std::string member;
+  const char* problem;  // nullptr for a sound header
+};
+
+std::vector<HeaderCase> HeaderCases(const std::string& data) {
+  const GzipFields every{true, true, true, true, 0};
+  auto with = [](std::string member, size_t at, char byte) {
+    member[at] = byte;
+    return member;
+  };
+  const std::string plain = GzipMember(data, {});
+  const std::string checked = GzipMember(data, {.header_crc = true});
+  const std::string all = GzipMember(data, every);
+  // Fixed fields, FEXTRA's length and data, FNAME, FCOMMENT: the header CRC
+  // comes right after them.
+  const size_t all_crc_at = 10 + 2 + 13 + 11 + 16;
+  const uint32_t all_crc = test::Crc32(all.substr(0, all_crc_at));
+  std::string high_half = all;
+  high_half[all_crc_at] = static_cast<char>(all_crc >> 16);
+  high_half[all_crc_at + 1] = static_cast<char>(all_crc >> 24);
+  const char* method = "its compression method is not deflate";
+  const char* reserved = "it sets reserved flag bits";
+  const char* crc = "its header CRC does not match";
+  return {
+      {"plain", plain, nullptr},
+      {"FHCRC", checked, nullptr},
+      {"every field", all, nullptr},
+      {"FTEXT", GzipMember(data, {.ignored_flags = 1}), nullptr},
+      {"method 7", with(plain, 2, 7), method},
+      {"method 0", with(plain, 2, 0), method},
+      {"method 136, 8 in its low bits", with(plain, 2, '\x88'), method},
+      {"flag bit 5", GzipMember(data, {.ignored_flags = 0x20}), reserved},
+      {"flag bit 6", GzipMember(data, {.ignored_flags = 0x40}), reserved},
+      {"flag bit 7", GzipMember(data, {.name = true, .ignored_flags = 0x80}),
+       reserved},
+      {"FHCRC one bit off", with(checked, 10, checked[10] ^ 1), crc},
+      {"FHCRC of another time stamp", with(checked, 4, '\x00'), crc},
+      {"FHCRC after a changed name", with(all, 10 + 2 + 13, 'R'), crc},
+      {"FHCRC after changed extra data", with(all, 12, 'Z'), crc},
+      {"FHCRC from the CRC-32's high half", high_half, crc},
+  };
+}
+
+TEST(DecompressSlice, DamagedGzipHeadersAreRefused) {
+  const std::string data = Text(3000);
+  for (const HeaderCase& c : HeaderCases(data)) {
+    SCOPED_TRACE(c.name);
+    std::string out = "junk";
+    EXPECT_EQ(DecompressSlice("ab" + c.member, out, 2, 0),
+              c.problem ? kFailed : kStatusOk);
+    EXPECT_TRUE(out == (c.problem ? "" : data));
+  }
+}
+
+// The reader gives the same answer, and stops at the same byte, whatever
+// pieces the header comes in; it never takes a byte of the deflate data.
+TEST(GzipHeaderReader, ReadsAHeaderInPiecesOfAnySize) {
+  using Progress = internal::GzipHeaderReader::Progress;
+  const std::string data = Text(3000);
+  const size_t data_size = RawDeflate(data).size() + 8;
+  for (const HeaderCase& c : HeaderCases(data)) {
+    const size_t header_size = c.member.size() - data_size;
+    for (size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{11},
+                         c.member.size()}) {
+      SCOPED_TRACE(std::string(c.name) + " in pieces of " +
+                   std::to_string(piece));
+      internal::GzipHeaderReader reader;
+      Progress progress = Progress::kMore;
+      size_t read = 0;
+      while (progress == Progress::kMore && read < c.member.size()) {
+        size_t taken;
+        const std::string_view next =
+            std::string_view(c.member).substr(read, piece);
+        progress = reader.Update(next, taken);
+        if (progress == Progress::kMore) EXPECT_EQ(taken, next.size());
+        read += taken;
+      }
+      if (c.problem == nullptr) {
+        EXPECT_EQ(progress, Progress::kDone);
+        EXPECT_EQ(read, header_size);
+        EXPECT_EQ(reader.problem(), nullptr);
+        size_t taken = 1;
+        EXPECT_EQ(reader.Update("more", taken), Progress::kDone);
+        EXPECT_EQ(taken, 0u);
+      } else {
+        EXPECT_EQ(progress, Progress::kBad);
+        EXPECT_LE(read, header_size);
+        ASSERT_NE(reader.problem(), nullptr);
+        EXPECT_STREQ(reader.problem(), c.problem);
+      }
+    }
+  }
+}
+
 TEST(DecompressSlice, EveryCutOfAGzipMemberFails) {
   const std::string member =
       GzipMember(Text(2000), {true, true, true, true, 0});
@@ -354,6 +458,62 @@ TEST(DecompressSlice, OutputsOfManyPasses) {
       EXPECT_TRUE(out == input.data);
     }
   }
+}
+
+// Every decompressing operation under a limit: exactly the output's size
+// opens, one byte less is kStatusTooLarge with |out| emptied, also where the
+// output ends on a boundary of the inflater's pieces or the limit falls
+// inside the last of them. A damaged stream under its limit still fails as
+// damaged.
+TEST(Decompression, KeepsToItsLimit) {
+  constexpr size_t kPiece = Inflater::kMaxUpdateOutput;
+  for (size_t size :
+       {size_t{1000}, kPiece, kPiece + 1, 4 * kPiece - 1, size_t{3} << 20}) {
+    const std::string data = Text(size);
+    std::string sealing_in = data, sealed;
+    ASSERT_EQ(EncryptCompressedText(sealing_in, sealed), kStatusOk);
+    const std::string stream = ZlibStream(data);
+    using Run = std::function<int(std::string&, size_t)>;
+    const std::pair<const char*, Run> operations[] = {
+        {"DecompressString",
+         [&](std::string& out, size_t limit) {
+           return DecompressString(stream, out, limit);
+         }},
+        {"DecompressSlice, zlib",
+         [&](std::string& out, size_t limit) {
+           return DecompressSlice(stream, out, 0, 0, limit);
+         }},
+        {"DecompressSlice, raw",
+         [&, raw = RawDeflate(data)](std::string& out, size_t limit) {
+           return DecompressSlice(raw, out, 0, 0, limit);
+         }},
+        {"DecompressSlice, gzip",
+         [&, gzip = GzipMember(data, {.name = true})](std::string& out,
+                                                      size_t limit) {
+           return DecompressSlice(gzip, out, 0, 0, limit);
+         }},
+        {"DecryptCompressedText",
+         [&](std::string& out, size_t limit) {
+           std::string in = sealed;
+           return DecryptCompressedText(in, out, limit);
+         }},
+    };
+    for (const auto& [name, run] : operations) {
+      SCOPED_TRACE(std::string(name) + ", " + std::to_string(size) + " bytes");
+      std::string out = "junk";
+      EXPECT_EQ(run(out, size), kStatusOk);
+      EXPECT_TRUE(out == data);
+      for (size_t limit : {size - 1, size / 2, size_t{0}}) {
+        out = "junk";
+        EXPECT_EQ(run(out, limit), kStatusTooLarge) << "limit " << limit;
+        EXPECT_EQ(out, "");
+      }
+    }
+  }
+  std::string out;
+  const std::string cut = ZlibStream(Text(100000)).substr(0, 1000);
+  EXPECT_EQ(DecompressString(cut, out, 1 << 20), kFailed);
+  EXPECT_EQ(DecompressSlice(cut, out, 0, 0, 1 << 20), kFailed);
 }
 
 TEST(CompressedSealing, RoundTrip) {

@@ -9,6 +9,8 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -164,6 +166,65 @@ TEST(TovikApi, InflateAndInflateAt) {
     EXPECT_EQ(InflateAt(stream, 0, wraps_to_zero + stream.size()),
               std::nullopt);
   }
+}
+
+// Each inflating form under a limit: the output of 10 MiB that the ~10 KB
+// fixtures expand to opens at exactly its size and above, and gives nothing
+// one byte below, in every framing, the second attempt of InflateAt included.
+TEST(TovikApi, InflatingFormsKeepToTheirLimit) {
+  const size_t size = size_t{10} << 20;
+  const std::string zeros(size, '\0');
+  const std::string stream = ZlibStream(zeros);
+  const std::string raw = test::RawDeflate(zeros);
+  const std::string gzip = GzipMember(zeros, {});
+  const std::optional<std::string> sealed = SealCompressed(zeros);
+  ASSERT_TRUE(sealed.has_value());
+  ASSERT_LT(sealed->size(), size / 500);  // the fault is the expansion
+  const Key key("a key of its own");
+  const std::optional<std::string> sealed_under_key =
+      SealCompressed(zeros, key);
+  ASSERT_TRUE(sealed_under_key.has_value());
+
+  struct Form {
+    const char* name;
+    std::function<std::optional<std::string>(size_t)> inflate;
+  };
+  const Form forms[] = {
+      {"Inflate", [&](size_t limit) { return Inflate(stream, limit); }},
+      {"InflateAt, zlib",
+       [&](size_t limit) { return InflateAt("ab" + stream, 2, 0, limit); }},
+      {"InflateAt, raw deflate",
+       [&](size_t limit) { return InflateAt(raw, 0, 0, limit); }},
+      {"InflateAt, gzip",
+       [&](size_t limit) { return InflateAt(gzip, 0, 0, limit); }},
+      {"OpenCompressed",
+       [&](size_t limit) {
+         return OpenCompressed(*sealed, Key::Builtin(), limit);
+       }},
+      {"OpenCompressed under a Key",
+       [&](size_t limit) {
+         return OpenCompressed(*sealed_under_key, key, limit);
+       }},
+  };
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.name);
+    EXPECT_EQ(form.inflate(size), zeros);
+    EXPECT_EQ(form.inflate(size + 1), zeros);
+    EXPECT_EQ(form.inflate(kDefaultMaxInflated), zeros);
+    EXPECT_EQ(form.inflate(kNoInflateLimit), zeros);
+    for (size_t limit : {size - 1, size / 2, size_t{1}, size_t{0}}) {
+      SCOPED_TRACE(limit);
+      EXPECT_EQ(form.inflate(limit), std::nullopt);
+    }
+  }
+  // The defaults are far above the fixture, and nothing inflates to nothing
+  // under any limit.
+  EXPECT_EQ(Inflate(stream), zeros);
+  EXPECT_EQ(InflateAt(gzip, 0), zeros);
+  EXPECT_EQ(OpenCompressed(*sealed), zeros);
+  EXPECT_EQ(Inflate("", 0), std::string());
+  EXPECT_EQ(Inflate(ZlibStream(""), 0), std::string());
+  EXPECT_EQ(OpenCompressed("", Key::Builtin(), 0), std::string());
 }
 
 TEST(TovikApi, FieldsWalksTheWholeText) {

@@ -203,5 +203,49 @@ TEST(CompressCommands, InflateGzipMembersInTurn) {
   }
 }
 
+// Each member's header is checked as the library checks it, the first and
+// the later ones, also when it spans many of the pieces the command reads
+// (a name of 200 KB under a header CRC).
+TEST(CompressCommands, InflateChecksGzipHeaders) {
+  const std::string text = Text(5000);
+  const std::string good = GzipMember(text, {});
+  auto with = [](std::string member, size_t at, char byte) {
+    member[at] = byte;
+    return member;
+  };
+  std::string long_name = {'\x1f', '\x8b', '\x08', '\x0a', 0, 0, 0, 0, 0, 3};
+  long_name += std::string(200000, 'n') + '\0';
+  test::PutLittleEndian(long_name, test::Crc32(long_name) & 0xFFFF, 2);
+  const std::string long_named =
+      long_name + test::RawDeflate(text) + good.substr(good.size() - 8);
+  const std::string long_named_damaged =
+      with(long_named, 150000, 'm');  // a name byte the header CRC covers
+  const std::string checked = GzipMember(text, {.header_crc = true});
+  const struct {
+    const char* name;
+    std::string input;
+    std::string out, problem;  // problem: what stderr says, "" for none
+  } cases[] = {
+      {"long name under a header CRC", long_named, text, ""},
+      {"long name, then a plain member", long_named + good, text + text, ""},
+      {"method 7", with(good, 2, 7), "", "compression method is not deflate"},
+      {"reserved flag", GzipMember(text, {.ignored_flags = 0x40}), "",
+       "reserved flag bits"},
+      {"header CRC", with(checked, 10, checked[10] ^ 1), "",
+       "header CRC does not match"},
+      {"header CRC over a long name", long_named_damaged, "",
+       "header CRC does not match"},
+      {"second member's method", good + with(good, 2, 9), "",
+       "at offset " + std::to_string(good.size()) + " is refused"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Finished run = RunTovik("inflate", c.input);
+    EXPECT_EQ(run.exit_code, c.problem.empty() ? 0 : 1) << run.err;
+    EXPECT_TRUE(run.out == c.out) << run.out.size() << " bytes written";
+    EXPECT_NE(run.err.find(c.problem), std::string::npos) << run.err;
+  }
+}
+
 }  // namespace
 }  // namespace tovik

@@ -6,6 +6,9 @@ from typing import final
 from _typeshed import ReadableBuffer
 
 __version__: str
+DEFAULT_MAX_OUTPUT: int
+
+class TooLargeError(ValueError): ...
 
 @final
 class Key:
@@ -13,9 +16,12 @@ class Key:
 
 def seal(text: ReadableBuffer | str, key: Key | None = None) -> str: ...
 def open(sealed: str | ReadableBuffer, key: Key | None = None) -> bytes: ...
+def open_strict(sealed: str | ReadableBuffer, key: Key | None = None) -> bytes: ...
 def seal_compressed(
     text: ReadableBuffer | str, key: Key | None = None
 ) -> str | None: ...
 def open_compressed(
-    sealed: str | ReadableBuffer, key: Key | None = None
+    sealed: str | ReadableBuffer,
+    key: Key | None = None,
+    max_output: int = ...,
 ) -> bytes | None: ...
