@@ -34,7 +34,7 @@ async function codecInMemory() {
   // The text goes where codec.mjs puts it.
   const placed = (text) => {
     const { at, length } = placeText(codec, text, 0);
-    return { seal: () => codec._tovik_codec_seal(at, length), free: () => codec._free(at) };
+    return { seal: () => codec._tovik_codec_seal(0, at, length), free: () => codec._free(at) };
   };
   const seal = (text) => {
     const p = placed(text);
