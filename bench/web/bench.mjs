@@ -98,8 +98,6 @@ async function elementFigures(repetitions) {
   // run.mjs serves the page cross-origin isolated, which gives it a clock
   // fine enough (5 µs) to time each lone round trip by itself.
   if (!crossOriginIsolated) throw new Error('the page is not cross-origin isolated: serve it with COOP and COEP');
-  const trips = (await loneTrips(() => element.request(small))).us;
-  element.remove();
   // For comparison, the same lone round trips to a worker that only sends
   // back the time it got each message: what crossing to a worker and back
   // costs by itself, and each crossing alone (the two threads share one
@@ -116,7 +114,22 @@ async function elementFigures(repetitions) {
     };
     echo.postMessage([1, small]);
   });
-  const echoes = await loneTrips(ping);
+  // The element and the echo worker take turns, a round each per
+  // repetition, so that what the element adds is taken under the same load:
+  // the difference of the two medians of each round.
+  const trips = [];
+  const echoes = { us: [], results: [] };
+  const excess = [];
+  const perRound = Math.ceil(3000 / repetitions);
+  for (let r = 0; r < repetitions; r++) {
+    const mine = (await loneTrips(() => element.request(small), perRound)).us;
+    const theirs = await loneTrips(ping, perRound);
+    excess.push(median(mine) - median(theirs.us));
+    trips.push(...mine);
+    echoes.us.push(...theirs.us);
+    echoes.results.push(...theirs.results);
+  }
+  element.remove();
   echo.terminate();
   return {
     echoRoundTripMedianUs: median(echoes.us),
@@ -129,6 +142,8 @@ async function elementFigures(repetitions) {
     mbps1m: median(runs.mib1),
     roundTripMedianUs: median(trips),
     roundTrip99Us: percentile(trips, 0.99),
+    roundTripExcessUs: median(excess),
+    roundTrips: trips.length,
   };
 }
 
