@@ -106,6 +106,8 @@ out.push(`| round trip of a lone message, median of ${element.roundTrips.toLocal
 out.push(`| the same, 99th percentile | ${fmt(element.roundTrip99Us)} µs |`);
 out.push(`| for comparison: the same to a worker that only echoes (no module) | ${fmt(element.echoRoundTripMedianUs)} µs |`);
 out.push(`| of which page to worker / worker to page (medians) | ${fmt(element.echoThereUs)} / ${fmt(element.echoBackUs)} µs |`);
+out.push(`| the same to a worker that seals with the module directly (no element) | ${fmt(element.bareRoundTripMedianUs)} µs |`);
+out.push(`| beyond the echo worker's, each in turn with it: the module worker / the element (median over the rounds of the difference of interquartile means) | ${fmt(element.bareRoundTripExcessUs)} / ${fmt(element.roundTripExcessUs)} µs |`);
 out.push(`| sealing 64 B texts | ${fmt(element.mbps64)} MB/s |`);
 out.push(`| sealing 4 KiB texts (5,000 back to back) | ${fmt(element.mbps4k)} MB/s |`);
 out.push(`| sealing 1 MiB texts (16 back to back) | ${fmt(element.mbps1m)} MB/s |`);
@@ -114,7 +116,7 @@ out.push(`| sealing 1 MiB texts (16 back to back) | ${fmt(element.mbps1m)} MB/s 
 // a floor; at most 1.00 meets a ceiling.
 const at = (size) => sizes.indexOf(size);
 const targets = [
-  ['lone round trip through the element, beyond a bare echo worker (median of the per-round differences)', element.roundTripExcessUs, 'µs', 10, 'ceiling'],
+  ['lone round trip through the element, beyond a bare echo worker (median over the rounds of the difference of their interquartile means)', element.roundTripExcessUs, 'µs', 10, 'ceiling'],
   ['1 MiB messages through the element', element.mbps1m, 'MB/s', 200, 'floor'],
   ['64-byte messages through the element', element.msgsPerSecond, 'msgs/s', 150000, 'floor'],
   ['`tovik/codec` (awaited seal) / egoroof-blowfish, 4 KiB', ratio('codec.mjs', 'egoroof-blowfish', at(4096)), '×', 10, 'floor'],
