@@ -80,7 +80,7 @@ out.push('');
 // Ratios are taken per repetition (both timed under the same load), then
 // their median.
 const ratio = (a, b, i) => median(codec.runs[a][i].map((x, r) => x / codec.runs[b][i][r]));
-out.push('Sealing in a worker, MB/s of input: our module called directly with "encrypt|" + text (scalar and SIMD128 builds), our codec through the package\'s `codec.mjs` (which loads its SIMD128 build here; one awaited promise per text), the same codec\'s own seal of the text already written into its memory (what `codec.mjs` costs without getting a string in and out; not a way a page can seal a string), beside the npm packages. Ratios paired per repetition:');
+out.push('Sealing in a worker, MB/s of input: our module called directly with "encrypt|" + text (scalar and SIMD128 builds), our codec through the package\'s `codec.mjs` (which loads its SIMD128 build here; one awaited promise per text) and the synchronous seal of its `loadCodec()`, the same codec\'s own seal of the text already written into its memory (what `codec.mjs` costs without getting a string in and out; not a way a page can seal a string), beside the npm packages. Ratios paired per repetition:');
 out.push('');
 const ratios = [
   ['simd128', 'scalar'],
