@@ -28,10 +28,51 @@ namespace {
 
 using host::Value;
 
+// The longest line that can be a message (the module counts lengths in 32
+// bits); a longer one is refused unread, and --max-line cannot go past it.
+constexpr size_t kMaxLine = static_cast<size_t>(std::min<uint64_t>(
+    host::Host::kMaxStringLength - 1, std::numeric_limits<size_t>::max()));
+
 struct HostArgs {
   bool json = false;
   std::string module_path;
+  size_t max_line = kMaxLine;
 };
+
+// ParseByteCount reads |text| as a count of bytes: digits, then K, M or G
+// (either case) for 2^10, 2^20 or 2^30. Returns nothing for anything else,
+// for zero, and for counts over kMaxLine.
+std::optional<size_t> ParseByteCount(std::string_view text) {
+  uint64_t unit = 1;
+  if (!text.empty()) {
+    switch (text.back()) {
+      case 'K':
+      case 'k':
+        unit = uint64_t{1} << 10;
+        break;
+      case 'M':
+      case 'm':
+        unit = uint64_t{1} << 20;
+        break;
+      case 'G':
+      case 'g':
+        unit = uint64_t{1} << 30;
+        break;
+      default:
+        break;
+    }
+    if (unit != 1) text.remove_suffix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  uint64_t count = 0;
+  for (const char c : text) {
+    // Past kMaxLine already means a refusal, so the sum cannot overflow.
+    if (c < '0' || c > '9' || count > kMaxLine) return std::nullopt;
+    count = count * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (count == 0 || count > kMaxLine / unit) return std::nullopt;
+  return static_cast<size_t>(count * unit);
+}
 
 // Put writes |text| to standard output; an empty view may hold no pointer
 // at all, which fwrite must not be given.
@@ -67,25 +108,44 @@ void Note(size_t line_number, const char* what) {
 }
 
 // ToMessage makes the value to post from |line|, whose bytes it takes over.
-// Returns false for a line that is not JSON in JSON mode.
-bool ToMessage(std::string& line, bool json_mode, Value& message) {
+// In JSON mode a line that gives no value is noted on standard error and
+// false returned.
+bool ToMessage(std::string& line, bool json_mode, size_t number,
+               Value& message) {
   if (!json_mode) {
     message = Value::String(std::move(line));
     return true;
   }
-  std::optional<Value> parsed = host::ValueFromJson(std::move(line));
-  if (!parsed) return false;
-  message = std::move(*parsed);
-  return true;
+  switch (host::ValueFromJson(std::move(line), message)) {
+    case host::kJsonOk:
+      return true;
+    case host::kJsonTooDeep:
+      std::fprintf(stderr,
+                   "tovik host: line %zu: arrays or objects nested more than "
+                   "%zu deep; skipped\n",
+                   number, host::kMaxJsonDepth);
+      return false;
+    case host::kJsonLoneSurrogate:
+      Note(number,
+           "a string with a lone surrogate (a \\u escape of half a pair), "
+           "which has no UTF-8 form; skipped");
+      return false;
+    default:
+      Note(number, "not a JSON value; skipped");
+      return false;
+  }
 }
 
-// The longest line that can be a message; a longer one is refused unread.
-constexpr size_t kMaxLine = static_cast<size_t>(std::min<uint64_t>(
-    host::Host::kMaxStringLength - 1, std::numeric_limits<size_t>::max()));
-
-int Relay(host::Host& host, PP_Instance instance, bool json_mode) {
+int Relay(host::Host& host, PP_Instance instance, const HostArgs& args) {
+  const bool json_mode = args.json;
   LineReader reader(
-      STDIN_FILENO, [] { std::fflush(stdout); }, kMaxLine);
+      STDIN_FILENO, [] { std::fflush(stdout); }, args.max_line);
+  // Said once: every line over the limit gets the same note.
+  const std::string too_long = args.max_line == kMaxLine
+                                   ? "4 GiB or longer; refused, no reply"
+                                   : "longer than --max-line (" +
+                                         std::to_string(args.max_line) +
+                                         " bytes); refused, no reply";
   std::string line;
   bool output_ok = true;
   // A flush before a wait that fails leaves only the stream's error flag;
@@ -98,16 +158,13 @@ int Relay(host::Host& host, PP_Instance instance, bool json_mode) {
     bool told = false;  // a lost string message, or any lost line, is told
     std::vector<Value> replies;
     if (reader.dropped() == LineReader::Drop::kTooLong) {
-      why = "4 GiB or longer; refused, no reply";
+      why = too_long.c_str();
     } else if (reader.dropped() == LineReader::Drop::kNoMemory) {
       why = "dropped for lack of memory; no reply";
     } else {
       try {
         Value message;
-        if (!ToMessage(line, json_mode, message)) {
-          Note(number, "not a JSON value; skipped");
-          continue;
-        }
+        if (!ToMessage(line, json_mode, number, message)) continue;
         told = message.is_string();
         if (!host.Post(instance, std::move(message))) {
           std::fprintf(stderr, "tovik host: the module takes no messages\n");
@@ -196,7 +253,7 @@ int RunHost(const HostArgs& args) {
     std::fprintf(stderr, "tovik host: the module refused the instance\n");
     return kExitFailure;
   }
-  return Relay(host, instance, args.json);
+  return Relay(host, instance, args);
 }
 
 }  // namespace
@@ -209,12 +266,31 @@ void AddHostCommands(CLI::App& app, int& status) {
       "posted as a message and answered by exactly one line: the reply, with "
       "its backslashes, line feeds and carriage returns written as \\\\, "
       "\\n and \\r; or an empty line, with a note on standard error, for a "
-      "line that gets no reply (not UTF-8, 4 GiB or longer, or dropped for "
+      "line that gets no reply (not UTF-8, over --max-line, or dropped for "
       "lack of memory)");
   host->add_flag("--json", args->json,
                  "Read each line as a JSON value and print replies as JSON "
                  "strings, exactly (null where the host made the reply null); "
-                 "values other than strings get no reply");
+                 "values other than strings get no reply, and are checked "
+                 "but not built, nested at most " +
+                     std::to_string(host::kMaxJsonDepth) + " deep");
+  host->add_option("--max-line", args->max_line,
+                   "Refuse lines longer than BYTES as soon as they pass it, "
+                   "reading on to the next line; K, M or G after the number "
+                   "count 2^10, 2^20 or 2^30 (default: lines of 4 GiB or "
+                   "more are refused)")
+      ->type_name("BYTES")
+      // Rewritten as the plain count before the option takes it.
+      ->transform(CLI::Validator(
+          [](std::string& text) -> std::string {
+            const std::optional<size_t> count = ParseByteCount(text);
+            if (!count)
+              return "a byte count from 1 to " + std::to_string(kMaxLine) +
+                     ", with K, M or G after it if wanted, not '" + text + "'";
+            text = std::to_string(*count);
+            return {};
+          },
+          ""));
   host->add_option("--module", args->module_path,
                    "Module binary to load (default: the one built beside "
                    "this program)");

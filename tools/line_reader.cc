@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -105,6 +107,17 @@ bool LineReader::Fill() {
   start_ = 0;
   if (before_wait_) before_wait_();
   const size_t old_size = buffer_.size();
+  if (old_size + kChunkSize > buffer_.capacity()) {
+    // Grown as a string grows (doubling), but never past what one line and
+    // the chunk after it can need: a line over the limit is dropped before
+    // the buffer goes further, so under a small limit it stays small.
+    const size_t most = max_line_ > SIZE_MAX - kChunkSize - 2
+                            ? SIZE_MAX
+                            : max_line_ + 2 + kChunkSize;
+    const size_t doubled =
+        buffer_.capacity() > SIZE_MAX / 2 ? SIZE_MAX : 2 * buffer_.capacity();
+    buffer_.reserve(std::max(old_size + kChunkSize, std::min(doubled, most)));
+  }
   buffer_.resize(old_size + kChunkSize);
   ssize_t got;
   do {

@@ -1,4 +1,4 @@
-// codec-node.mjs -- the package's tovik/codec beside egoroof-blowfish in
+// codec-node.mjs -- the package's tovik/codec (its Node entry) beside egoroof-blowfish in
 // Node, timed in CPU time so that other work on a shared machine weighs
 // less: the synchronous seal of loadCodec() under a run-time Key, against
 // egoroof-blowfish with the same key and its bytes made Base64, on the
@@ -15,7 +15,7 @@ import { Blowfish } from 'egoroof-blowfish';
 import { median } from './stats.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const { Key, loadCodec } = await import(pathToFileURL(path.resolve(here, '../../dist/package/codec.mjs')).href);
+const { Key, loadCodec } = await import(pathToFileURL(path.resolve(here, '../../dist/package/codec-node.mjs')).href);
 const args = process.argv.slice(2);
 const rounds = Number(args[args.indexOf('--rounds') + 1]) || 7;
 const sizes = args.filter((a, i) => args[i - 1] !== '--rounds' && a !== '--rounds').map(Number);

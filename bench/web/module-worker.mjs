@@ -13,7 +13,11 @@ import { moduleSealer } from '/bench/module-sealer.mjs';
 const url = wasm.hasSimd128 ? '/tovik_wasm_simd.wasm' : '/tovik_wasm.wasm';
 const compiled = await WebAssembly.compileStreaming(fetch(url));
 const seal = moduleSealer(
-  await wasm.startModule(factory, compiled, (e) => e),
+  await wasm.startModule(factory, compiled, {
+    markerExport: '_tovik_web_abi',
+    unusable: (e) => e,
+    foreign: (detail) => new Error(detail),
+  }),
   wasm,
   wire,
 );

@@ -18,7 +18,7 @@ async function loadModule(wasmUrl) {
   const wire = await import('/wire.mjs');
   const { moduleSealer } = await import('/bench/module-sealer.mjs');
   const compiled = await WebAssembly.compileStreaming(fetch(wasmUrl));
-  return moduleSealer(await wasm.startModule(factory, compiled, (e) => e), wasm, wire);
+  return moduleSealer(await wasm.startModule(factory, compiled, { markerExport: '_tovik_web_abi', unusable: (e) => e, foreign: (detail) => new Error(detail) }), wasm, wire);
 }
 
 // The codec build codec.mjs loads here, called on bytes: seal places,

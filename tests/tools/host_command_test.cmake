@@ -74,6 +74,52 @@ elseif(CASE STREQUAL "json_escapes")
   run_tovik("\"decrypt|${sealed}\"\n" host --json)
   expect("status" "${status}" 0)
   expect("reply" "${out}" "\"decrypted|a\\u0000b\\\"c\"\n")
+elseif(CASE STREQUAL "max_line")
+  # --max-line 1K: lines of 1023 and 1024 bytes (with either line break) are
+  # answered, ones of 1025 and of 200 KB (many reads long) refused with a
+  # note each, and the lines after them answered, in both modes.
+  string(REPEAT "a" 1015 under)  # "encrypt|" + 1015 = 1023 bytes
+  string(REPEAT "a" 1016 at)
+  string(REPEAT "a" 1017 over)
+  string(REPEAT "a" 200000 far_over)
+  run_tovik("encrypt|${under}\nencrypt|${at}\r\nencrypt|${over}\n${far_over}\ngetip\nencrypt|${at}" host --max-line 1K)
+  expect("status" "${status}" 0)
+  expect_match("replies" "${out}"
+               "^encrypted\\|[^\n]+\nencrypted\\|[^\n]+\n\n\nlocip\\|127.0.0.1\nencrypted\\|[^\n]+\n$")
+  expect("notes" "${err}"
+         "tovik host: line 3: longer than --max-line (1024 bytes); refused, no reply\ntovik host: line 4: longer than --max-line (1024 bytes); refused, no reply\n")
+  run_tovik("\"${far_over}\"\n\"getip\"\n" host --json --max-line 1000)
+  expect("json status" "${status}" 0)
+  expect("json replies" "${out}" "\"locip|127.0.0.1\"\n")
+  expect_match("json notes" "${err}" "^tovik host: line 1: longer than --max-line \\(1000 bytes\\)[^\n]*\n$")
+elseif(CASE STREQUAL "max_line_values")
+  # Each good value with "getip" (5 bytes): answered from 5 up.
+  foreach(good 1 4 5 64k 3G 4294967295)
+    run_tovik("getip\n" host --max-line ${good})
+    expect("--max-line ${good}: status" "${status}" 0)
+    if(good MATCHES "^[14]$")
+      expect("--max-line ${good}: replies" "${out}" "\n")
+    else()
+      expect("--max-line ${good}: replies" "${out}" "locip|127.0.0.1\n")
+    endif()
+  endforeach()
+  foreach(bad 0 -1 0K abc 1X 1.5K 1KB " 1" 4G 4294967296 99999999999999999999999)
+    run_tovik("getip\n" host --max-line ${bad})
+    expect("--max-line '${bad}': status" "${status}" 2)
+    expect("--max-line '${bad}': stdout" "${out}" "")
+    expect_match("--max-line '${bad}': stderr" "${err}" "--max-line")
+  endforeach()
+elseif(CASE STREQUAL "json_values_not_built")
+  # Values that are not strings are skipped without a word, however deep up
+  # to the bound; past it, and for a string with no UTF-8 form, a note says
+  # why; a number past a double's range is a number, as a page reads it.
+  string(REPEAT "[" 512 open)
+  string(REPEAT "]" 512 close)
+  run_tovik("${open}${close}\n[${open}${close}]\n1e400\n\"\\ud800\"\n[\"\\ud800\"]\n\"getip\"\n" host --json)
+  expect("status" "${status}" 0)
+  expect("replies" "${out}" "\"locip|127.0.0.1\"\n")
+  expect_match("notes" "${err}"
+               "^tovik host: line 2: arrays or objects nested more than 512 deep; skipped\ntovik host: line 4: a string with a lone surrogate[^\n]*; skipped\n$")
 elseif(CASE STREQUAL "missing_module")
   run_tovik("getip\n" host --module ${WORK}/no-such-module.so)
   expect("status" "${status}" 1)

@@ -70,6 +70,8 @@ using tovik::web::TheBridge;
 
 extern "C" {
 
+int32_t tovik_web_abi(void) { return TOVIK_WEB_ABI_MODULE; }
+
 int tovik_web_create(void) {
   try {
     auto& bridge = TheBridge();

@@ -22,6 +22,11 @@
 extern "C" {
 #endif
 
+// tovik_web_abi returns the marker of the build this module comes from
+// (web/CMakeLists.txt): the loader refuses a .wasm whose marker is not the
+// one it was built with, before calling anything else in it.
+TOVIK_WEB_EXPORT int32_t tovik_web_abi(void);
+
 // tovik_web_create makes a new module instance and returns its id (above 0),
 // or 0 when the module refused to make one or memory ran out.
 TOVIK_WEB_EXPORT int tovik_web_create(void);

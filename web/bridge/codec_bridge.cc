@@ -61,6 +61,8 @@ using tovik::web::Run;
 
 extern "C" {
 
+int32_t tovik_codec_abi(void) { return TOVIK_WEB_ABI_CODEC; }
+
 tovik_codec_key* tovik_codec_key_new(const uint8_t* bytes, size_t length) {
   if (!bytes) return nullptr;
   try {

@@ -19,6 +19,11 @@
 extern "C" {
 #endif
 
+// tovik_codec_abi returns the marker of the build this codec comes from
+// (web/CMakeLists.txt), which differs from the element module's: codec.mjs
+// refuses a .wasm whose marker is not the one its loader was built with.
+TOVIK_WEB_EXPORT int32_t tovik_codec_abi(void);
+
 // Results of the calls below.
 enum {
   TOVIK_CODEC_OK = 1,      // the result slot holds the output

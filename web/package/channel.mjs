@@ -9,8 +9,6 @@ import { Batch, FromWorker, Kind, ToWorker, kOutboxChars, readRecord } from './r
 /** @typedef {import('./records.mjs').BatchRecord} BatchRecord */
 /** @typedef {(record: BatchRecord) => void} Receiver */
 
-const kWorkerUrl = new URL('./tovik-worker.mjs', import.meta.url);
-
 /** @type {Worker | null} */
 let worker = null;
 let nextId = 1;
@@ -45,7 +43,8 @@ function deliverNext() {
 function sharedWorker() {
   if (worker) return;
   // The URL is written out inside the constructor call, where bundlers look
-  // for a worker to copy.
+  // for a worker to copy, and nowhere else: a second `new URL` of the file
+  // would make them copy it again, unbundled, under another name.
   worker = new Worker(new URL('./tovik-worker.mjs', import.meta.url), { type: 'module' });
   worker.onmessage = ({ data: batch }) => {
     if (!Array.isArray(batch) || !(batch[0] > 0)) return;
@@ -57,7 +56,7 @@ function sharedWorker() {
   // A worker that cannot start fails every element that waits on it.
   worker.onerror = (event) => {
     event.preventDefault();
-    const reason = `could not start the module's worker (${kWorkerUrl})`;
+    const reason = "could not start the module's worker (tovik-worker.mjs)";
     outbox.clear();
     for (const receive of [...live.values()]) receive({ op: FromWorker.error, id: 0, next: 0, reason });
     worker = null;
@@ -110,7 +109,8 @@ export function post(id, seq, kind, value, transfer = null) {
 
 /**
  * outgoing reduces a copy of a page value to what the module is handed: a
- * string, a number, a boolean, null or undefined as they are, an array
+ * string, a number, a boolean, null or undefined as they are, a bigint as
+ * the number nearest to it (the module has no wider integer), an array
  * buffer's or a view's bytes, and arrays and other objects as their kind
  * alone (the module gets them without elements). The result is flat, so
  * sending it never fails however deep or large the value was.
@@ -121,6 +121,7 @@ export function outgoing(copy) {
   const type = typeof copy;
   if (type === 'string') return { kind: Kind.string, value: copy, transfer: null };
   if (type === 'number') return { kind: Kind.number, value: copy, transfer: null };
+  if (type === 'bigint') return { kind: Kind.number, value: Number(copy), transfer: null };
   if (type === 'boolean') return { kind: Kind.boolean, value: copy, transfer: null };
   if (type === 'undefined') return { kind: Kind.undefined, value: copy, transfer: null };
   if (copy === null || type !== 'object') return { kind: Kind.null, value: null, transfer: null };

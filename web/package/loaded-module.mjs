@@ -4,13 +4,14 @@
 // file, and called with its traps caught.
 //
 // The module's code is always that loader; a src only names the compiled
-// .wasm, which is fetched and compiled, never imported.
+// .wasm, which is fetched and compiled, never imported. A download that does
+// not begin as a .wasm does is dropped at its first bytes, and one whose
+// module is of another build is refused before its first call.
 
-import { startModule } from './wasm.mjs';
+import loadTovikWasm from './tovik_wasm.mjs';
+import { hasWebAssembly, kNoWebAssembly, startModule } from './wasm.mjs';
 
 /** @typedef {import('./wasm.mjs').ModuleMemory} ModuleMemory */
-
-const kLoaderUrl = new URL('./tovik_wasm.mjs', import.meta.url);
 
 // ModuleCrashed is thrown by every call into a module once it has trapped.
 // The crash is reported (onCrash) before the first one is thrown.
@@ -22,18 +23,28 @@ export class ModuleCrashed extends Error {
   }
 }
 
-/** @type {Promise<(settings: object) => Promise<any>> | null} */
-let loader = null;
+// Every .wasm begins with these 8 bytes: "\0asm" and version 1.
+const kWasmHead = Uint8Array.of(0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00);
 
-function loadLoader() {
-  loader ??= import(kLoaderUrl.href).then(
-    (m) => m.default,
-    (e) => {
-      loader = null;
-      throw new Error(`could not load ${kLoaderUrl.href}: ${e.message}`);
-    },
-  );
-  return loader;
+// Progress is reported at most once in this many milliseconds, and once
+// more when the download is complete: a large module arrives in thousands
+// of chunks, each of which would otherwise be an event on the page.
+export const kProgressEveryMs = 50;
+
+/**
+ * headProblem says why the first bytes of a download cannot begin a module
+ * (head holds at least its first 8 bytes, or all of a shorter one), or ''
+ * when they can.
+ * @param {Uint8Array} head
+ */
+function headProblem(head) {
+  if (head.length < 4 || kWasmHead.subarray(0, 4).some((b, i) => head[i] !== b)) {
+    return 'it is not WebAssembly (it does not begin with \\0asm)';
+  }
+  if (head.length < 8 || kWasmHead.subarray(4).some((b, i) => head[4 + i] !== b)) {
+    return 'it is WebAssembly of a version this loader does not know';
+  }
+  return '';
 }
 
 /**
@@ -51,6 +62,25 @@ function srcProblem(src) {
     return `src must name a .wasm file over http or https: ${src}`;
   }
   return '';
+}
+
+/**
+ * joined gives the first length bytes of chunks as one array (the first
+ * chunk itself when it holds them all).
+ * @param {Uint8Array[]} chunks
+ * @param {number} length
+ */
+function joined(chunks, length) {
+  if (chunks.length === 1 && chunks[0].length === length) return chunks[0];
+  const bytes = new Uint8Array(length);
+  let at = 0;
+  for (const chunk of chunks) {
+    if (at === length) break;
+    const part = chunk.subarray(0, length - at);
+    bytes.set(part, at);
+    at += part.length;
+  }
+  return bytes;
 }
 
 /**
@@ -91,6 +121,7 @@ export class LoadedModule {
   }
 
   async #load() {
+    if (!hasWebAssembly) throw new Error(kNoWebAssembly);
     const problem = srcProblem(this.src);
     if (problem) throw new Error(problem);
     const response = await fetch(this.src).catch((e) => {
@@ -99,32 +130,53 @@ export class LoadedModule {
     if (!response.ok || !response.body) {
       throw new Error(`could not fetch ${this.src}: HTTP ${response.status} ${response.statusText}`.trim());
     }
+    /** @param {string} why */
+    const unusableFor = (why) => new Error(`${this.src} is not a usable module: ${why}`);
     const total = Number(response.headers.get('Content-Length')) || 0;
     const chunks = [];
     let loaded = 0;
+    let headChecked = false;
+    let lastReport = -Infinity;
     const reader = response.body.getReader();
     for (;;) {
       const { done, value } = await reader.read();
       if (done) break;
       chunks.push(value);
       loaded += value.length;
-      this.#progress(loaded, total);
+      if (!headChecked && loaded >= kWasmHead.length) {
+        headChecked = true;
+        const why = headProblem(joined(chunks, kWasmHead.length));
+        if (why) {
+          // The rest is not worth downloading: an HTML page served for a
+          // missing file, say, however long.
+          reader.cancel().catch(() => {});
+          throw unusableFor(why);
+        }
+      }
+      const now = performance.now();
+      if (now - lastReport >= kProgressEveryMs) {
+        lastReport = now;
+        this.#progress(loaded, total);
+      }
     }
-    const wasm = new Uint8Array(loaded);
-    let at = 0;
-    for (const chunk of chunks) {
-      wasm.set(chunk, at);
-      at += chunk.length;
+    if (!headChecked) {
+      const why = headProblem(joined(chunks, loaded));
+      if (why) throw unusableFor(why);
     }
-    // Every successful load reports its full size at least once.
-    if (chunks.length === 0) this.#progress(0, total);
+    // Every successful download reports its full size once it is complete.
+    if (this.progress?.loaded !== loaded) this.#progress(loaded, total);
+    const wasm = joined(chunks, loaded);
 
     /** @param {Error} e */
-    const unusable = (e) => new Error(`${this.src} is not a usable module: ${e.message}`);
+    const unusable = (e) => unusableFor(e.message);
     const compiled = await WebAssembly.compile(wasm).catch((e) => {
       throw unusable(e);
     });
-    this.exports = await startModule(await loadLoader(), compiled, unusable);
+    this.exports = await startModule(loadTovikWasm, compiled, {
+      markerExport: '_tovik_web_abi',
+      unusable,
+      foreign: (detail) => new Error(`${this.src} was built for another version of tovik: ${detail}`),
+    });
   }
 
   /**

@@ -48,6 +48,11 @@ function settled(promise) {
 /** @typedef {import('./channel.mjs').Outgoing} Outgoing */
 /** @typedef {import('./records.mjs').BatchRecord} BatchRecord */
 
+// Where there is no DOM (a server rendering the page), importing this file
+// defines nothing and throws nothing: the class stands on an empty base and
+// is registered only where custom elements exist.
+const ElementBase = typeof HTMLElement === 'undefined' ? /** @type {typeof HTMLElement} */ (class {}) : HTMLElement;
+
 /**
  * The element's life is one state, #state:
  *
@@ -73,7 +78,7 @@ function settled(promise) {
  * and its replies carry on. Leaving, failing and crashing all end the load
  * through #detach.
  */
-export class TovikModuleElement extends HTMLElement {
+export class TovikModuleElement extends ElementBase {
   /** @type {'idle' | 'starting' | 'loading' | 'loaded' | 'failed' | 'crashed' | 'removed'} */
   #state = 'idle';
   #id = 0; // this load's id on the channel; 0 when none
@@ -315,6 +320,16 @@ export class TovikModuleElement extends HTMLElement {
     }
   }
 
+  // #name names the element in a console message: by its id, else by its
+  // src, else by its place among the document's elements.
+  #name() {
+    if (this.id) return `<tovik-module id="${this.id}">`;
+    const src = this.getAttribute('src');
+    if (src !== null) return `<tovik-module src="${src}">`;
+    const at = Array.prototype.indexOf.call(document.getElementsByTagName('tovik-module'), this);
+    return at < 0 ? '<tovik-module>' : `<tovik-module> (no id, number ${at + 1} in the document)`;
+  }
+
   /**
    * #noReply settles a post that got no reply. A string always gets one, so
    * losing it is worth a word even when nobody waits on it.
@@ -324,11 +339,11 @@ export class TovikModuleElement extends HTMLElement {
   #noReply(seq, reason) {
     const request = this.#requests.get(seq);
     this.#requests.delete(seq);
-    if (reason) console.warn(`<tovik-module id="${this.id}">: a message got no reply: ${reason}`);
+    if (reason) console.warn(`${this.#name()}: a message got no reply: ${reason}`);
     request?.reject(new Error(`the message got no reply${reason ? `: ${reason}` : ''}`));
   }
 }
 
-if (!customElements.get('tovik-module')) {
+if (typeof customElements !== 'undefined' && !customElements.get('tovik-module')) {
   customElements.define('tovik-module', TovikModuleElement);
 }

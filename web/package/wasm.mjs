@@ -1,8 +1,13 @@
 // @ts-check
 // wasm.mjs -- what the element's worker and codec.mjs share in running their
-// WebAssembly: whether this engine runs SIMD128, which decides between the
-// two builds of each .wasm shipped in this package, how a compiled module
-// is started under its loader, and how a text is placed in its memory.
+// WebAssembly: whether this engine runs it at all, and SIMD128, which
+// decides between the two builds of each .wasm shipped in this package, how
+// a compiled module is started under its loader and checked to be of the
+// loader's own build, and how a text is placed in its memory.
+//
+// Importing it never touches WebAssembly where there is none (switched off,
+// or an engine without a JIT): loading a module then fails with
+// kNoWebAssembly instead.
 
 // The smallest module that uses SIMD128: a function returning a v128 made by
 // i8x16.splat and i8x16.popcnt.
@@ -11,7 +16,9 @@ const kSimdProbe = Uint8Array.of(
   0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x01, 0x05, 0x01, 0x60, 0x00, 0x01, 0x7b,
   0x03, 0x02, 0x01, 0x00, 0x0a, 0x0a, 0x01, 0x08, 0x00, 0x41, 0x00, 0xfd, 0x0f, 0xfd, 0x62, 0x0b);
 
-export const hasSimd128 = WebAssembly.validate(kSimdProbe);
+export const hasWebAssembly = typeof WebAssembly === 'object' && WebAssembly !== null;
+export const hasSimd128 = hasWebAssembly && WebAssembly.validate(kSimdProbe);
+export const kNoWebAssembly = 'WebAssembly is not available in this browser';
 
 /**
  * What a loaded module offers for placing bytes in its memory: its
@@ -20,15 +27,33 @@ export const hasSimd128 = WebAssembly.validate(kSimdProbe);
  */
 
 /**
+ * markerText reads a build marker (web/CMakeLists.txt) for a message.
+ * @param {unknown} marker
+ */
+function markerText(marker) {
+  if (typeof marker !== 'number' || !Number.isInteger(marker) || marker <= 0) return `marker ${String(marker)}`;
+  const kind = ['', 'element module', 'codec'][Math.floor(marker / 1e8)];
+  if (!kind) return `marker ${marker}`;
+  const revision = marker % 100;
+  const version = Math.floor(marker / 100) % 1e6;
+  const [major, minor, patch] = [Math.floor(version / 1e4), Math.floor(version / 100) % 100, version % 100];
+  return `the ${kind} of ${major}.${minor}.${patch}, revision ${revision}`;
+}
+
+/**
  * startModule runs a loader's factory on the WebAssembly.Module compiled
- * and resolves to the loaded module's object. When instantiating fails, it
- * rejects with unusable(error): the loader itself would wait forever.
+ * and resolves to the loaded module's object, once the module has reported
+ * the build marker the loader expects through the export markerExport.
+ * When instantiating fails, it rejects with unusable(error): the loader
+ * itself would wait forever. A module the loader cannot take (its imports
+ * or exports are not the ones this loader was built with) or whose marker
+ * is another rejects with foreign(detail).
  * @param {(settings: object) => Promise<any>} factory
  * @param {WebAssembly.Module} compiled
- * @param {(e: Error) => Error} unusable
+ * @param {{markerExport: string, unusable: (e: Error) => Error, foreign: (detail: string) => Error}} checks
  * @returns {Promise<any>}
  */
-export async function startModule(factory, compiled, unusable) {
+export async function startModule(factory, compiled, { markerExport, unusable, foreign }) {
   /** @type {{resolve: () => void, reject: (e: Error) => void}} */
   let started;
   const instantiated = new Promise((resolve, reject) => {
@@ -44,16 +69,37 @@ export async function startModule(factory, compiled, unusable) {
     instantiateWasm(imports, receive) {
       WebAssembly.instantiate(compiled, imports).then(
         (instance) => {
-          receive(instance, compiled);
+          try {
+            receive(instance, compiled);
+          } catch (e) {
+            // The loader looks for exports this module does not have.
+            started.reject(foreign(`its exports are not this loader's (${String(e)})`));
+            return;
+          }
           started.resolve();
         },
-        (e) => started.reject(unusable(e)),
+        (e) =>
+          started.reject(
+            e instanceof WebAssembly.LinkError ? foreign(`it needs other imports: ${e.message}`) : unusable(e),
+          ),
       );
       return {};
     },
   });
+  // Settled here so that a loader that gives up after a failed start is not
+  // reported as an unhandled rejection.
+  ready.catch(() => {});
   await instantiated;
-  return ready;
+  const module = await ready;
+  const expected = module.tovikAbi;
+  let marker;
+  try {
+    marker = module[markerExport]();
+  } catch {
+    throw foreign('it has no build marker');
+  }
+  if (marker !== expected) throw foreign(`it is ${markerText(marker)}, not ${markerText(expected)}`);
+  return module;
 }
 
 // Texts are encoded straight into the module's memory: one copy instead of

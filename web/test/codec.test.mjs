@@ -17,7 +17,8 @@ import vm from 'node:vm';
 import { distDir, repoRoot, useBrowser } from './harness.mjs';
 
 const native = path.resolve(process.env.TOVIK_NATIVE ?? path.join(repoRoot, 'build/bin/tovik'));
-const codecModule = await import(pathToFileURL(path.join(distDir, 'codec.mjs')).href);
+// Node's entry, as the package's "node" condition picks it.
+const codecModule = await import(pathToFileURL(path.join(distDir, 'codec-node.mjs')).href);
 const { Key, loadCodec } = codecModule;
 
 const bytesOf = (n, seed) => Uint8Array.from({ length: n }, (_, i) => (i * 37 + seed * 101 + 7) & 0xff);
@@ -170,7 +171,7 @@ describe('when the .wasm cannot be had', () => {
   it('rejects, naming the file, in Node where it is missing beside the bundle', async () => {
     const copy = path.join(scratch, 'no-wasm');
     cpSync(distDir, copy, { recursive: true, filter: (f) => !/tovik_codec(_simd)?\.wasm$/.test(f) });
-    const bare = await import(pathToFileURL(path.join(copy, 'codec.mjs')).href);
+    const bare = await import(pathToFileURL(path.join(copy, 'codec-node.mjs')).href);
     const error = { message: /^tovik\/codec: could not load file:.*\/no-wasm\/tovik_codec(_simd)?\.wasm: .*ENOENT/ };
     await assert.rejects(bare.seal('x'), error);
     await assert.rejects(bare.loadCodec(), error);

@@ -32,7 +32,8 @@ const kChromiumArgs = [
 // returns an object whose fields are filled before the first test runs:
 // base (the server's URL, no trailing slash) and newPage(path), which opens a
 // page in a fresh context and fails the test on any error the page reports.
-export function useBrowser() {
+// extraArgs go to Chromium after the usual ones.
+export function useBrowser({ extraArgs = [] } = {}) {
   const env = {};
   let server;
   let browser;
@@ -44,7 +45,7 @@ export function useBrowser() {
     browser = await chromium.launch({
       executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
       headless: true,
-      args: kChromiumArgs,
+      args: [...kChromiumArgs, ...extraArgs],
     });
     env.newPage = async (pagePath = '/test/blank.html') => {
       const context = await browser.newContext();

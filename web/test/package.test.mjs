@@ -13,6 +13,7 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import {
   copyFileSync,
   cpSync,
+  existsSync,
   mkdirSync,
   mkdtempSync,
   readdirSync,
@@ -24,6 +25,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
 import { chromium } from 'playwright-core';
 import { startServer } from '../tools/serve.mjs';
 
@@ -107,11 +109,12 @@ before(() => {
 after(() => project && rmSync(project, { recursive: true, force: true }));
 
 describe('from Node', () => {
+  const installedDir = () => path.join(project, 'node_modules/tovik');
+  const installedJson = () => JSON.parse(readFileSync(path.join(installedDir(), 'package.json'), 'utf8'));
+
   it("holds web/package/ and what the build makes, with the project's version", () => {
     assert.equal(path.basename(tarball), `tovik-${version}.tgz`);
-    const installedDir = path.join(project, 'node_modules/tovik');
-    const installed = JSON.parse(readFileSync(path.join(installedDir, 'package.json'), 'utf8'));
-    assert.equal(installed.version, version);
+    assert.equal(installedJson().version, version);
     const built = [
       'tovik_wasm.mjs',
       'tovik_wasm.wasm',
@@ -119,11 +122,52 @@ describe('from Node', () => {
       'tovik_codec.mjs',
       'tovik_codec.wasm',
       'tovik_codec_simd.wasm',
+      'README.md',
+      'LICENSE',
     ];
     assert.deepEqual(
-      readdirSync(installedDir).sort(),
+      readdirSync(installedDir()).sort(),
       [...readdirSync(path.join(here, '../package')), ...built].sort(),
     );
+  });
+
+  it("names the project's licence and only files it ships, and nothing to run or install", () => {
+    const json = installedJson();
+    assert.equal(json.license, 'Apache-2.0');
+    assert.equal(
+      readFileSync(path.join(installedDir(), 'LICENSE'), 'utf8'),
+      readFileSync(path.join(repoRoot, 'LICENSE'), 'utf8'),
+    );
+    // Every file the fields name is in the package.
+    const targets = (value) =>
+      typeof value === 'string' ? [value] : Object.values(value ?? {}).flatMap((inner) => targets(inner));
+    const named = [json.main, json.types, ...targets(json.exports), ...targets(json.typesVersions)];
+    assert.ok(named.includes('./codec-node.mjs') && named.includes('./tovik_wasm.wasm'), named.join(' '));
+    for (const file of new Set(named)) {
+      assert.ok(existsSync(path.join(installedDir(), file)), `${file} is named but not shipped`);
+    }
+    assert.deepEqual([json.scripts, json.devDependencies, json.dependencies], [undefined, undefined, undefined]);
+  });
+
+  it('the README quotes the sizes of the .wasm files it ships', () => {
+    const readme = readFileSync(path.join(installedDir(), 'README.md'), 'utf8');
+    const rows = [...readme.matchAll(/^\| `([^`]+\.wasm)` \| (\d+) \| (\d+) \|$/gm)];
+    assert.deepEqual(
+      rows.map((r) => r[1]).sort(),
+      readdirSync(installedDir())
+        .filter((f) => f.endsWith('.wasm'))
+        .sort(),
+    );
+    for (const [, file, bytes, gzipped] of rows) {
+      const data = readFileSync(path.join(installedDir(), file));
+      assert.equal(Number(bytes), data.length, file);
+      // gzip's own deflate and zlib's differ by a few bytes.
+      const zlibSize = gzipSync(data, { level: 9 }).length;
+      assert.ok(
+        Math.abs(Number(gzipped) - zlibSize) < zlibSize * 0.02,
+        `${file}: ${gzipped} gzipped, zlib makes ${zlibSize}`,
+      );
+    }
   });
 
   it('the codec passes a plain node --test unit test in the installed project', () => {
@@ -133,10 +177,33 @@ describe('from Node', () => {
     assert.match(run.output, /# fail 0/);
   });
 
-  it('the declarations check under tsc --strict with a typed example', () => {
-    const run = sh('tsc', ['-p', '.'], project);
-    assert.ok(run.ok, run.output);
+  it('CommonJS requires the codec where Node can, and imports it everywhere', () => {
+    const requireIt = "require('tovik/codec').seal('hello').then(console.log)";
+    const importIt = "import('tovik/codec').then((codec) => codec.seal('hello')).then(console.log)";
+    const canRequire = Boolean(process.features.require_module);
+    const noRequire = '--no-experimental-require-module';
+    for (const [code, flags, works] of [
+      [requireIt, [], canRequire],
+      [requireIt, [noRequire], false],
+      [importIt, [], true],
+      [importIt, [noRequire], true],
+    ]) {
+      writeFileSync(path.join(project, 'use.cjs'), code);
+      const run = sh(process.execPath, [...flags, 'use.cjs'], project);
+      const what = `${flags.join(' ')} ${code}`;
+      if (works) assert.equal(run.output.trim(), sealedBy(['seal'], 'hello'), what);
+      else assert.match(run.output, /ERR_REQUIRE_ESM/, what);
+    }
   });
+
+  // tsconfig.json resolves as Node does today; tsconfig.node.json as older
+  // setups do, without the exports field.
+  for (const config of ['tsconfig.json', 'tsconfig.node.json']) {
+    it(`the declarations check under tsc --strict with a typed example (${config})`, () => {
+      const run = sh('tsc', ['-p', config], project);
+      assert.ok(run.ok, run.output);
+    });
+  }
 });
 
 describe('from a page served out of the installed project', () => {
