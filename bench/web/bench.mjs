@@ -11,7 +11,7 @@
 
 import '/tovik.mjs';
 import { hasSimd128 } from '/wasm.mjs';
-import { median, percentile } from './stats.mjs';
+import { interquartileMean, median, percentile } from './stats.mjs';
 
 const kPayload64 = 'q'.repeat(64);
 
@@ -98,8 +98,6 @@ async function elementFigures(repetitions) {
   // run.mjs serves the page cross-origin isolated, which gives it a clock
   // fine enough (5 µs) to time each lone round trip by itself.
   if (!crossOriginIsolated) throw new Error('the page is not cross-origin isolated: serve it with COOP and COEP');
-  const trips = (await loneTrips(() => element.request(small))).us;
-  element.remove();
   // For comparison, the same lone round trips to a worker that only sends
   // back the time it got each message: what crossing to a worker and back
   // costs by itself, and each crossing alone (the two threads share one
@@ -116,8 +114,45 @@ async function elementFigures(repetitions) {
     };
     echo.postMessage([1, small]);
   });
-  const echoes = await loneTrips(ping);
+  // And to a worker that seals with the module directly, without the
+  // element's layers: between the echo and the element, it shows what the
+  // module's own work adds and what the element's layers add.
+  const bare = new Worker('/bench/module-worker.mjs', { type: 'module' });
+  await new Promise((resolve, reject) => {
+    bare.onmessage = resolve;
+    bare.onerror = (e) => reject(new Error(`module-worker.mjs: ${e.message}`));
+  });
+  const sealBare = () => new Promise((resolve) => {
+    bare.onmessage = ({ data }) => resolve(data);
+    bare.postMessage(kPayload64);
+  });
+  if (`encrypted|${await sealBare()}` !== (await element.request(small))) {
+    throw new Error('the module worker and the element seal differently');
+  }
+  // The element, the module worker and the echo worker take turns, a round each per
+  // repetition, so that what the element adds is taken under the same load:
+  // the difference of the two interquartile means of each round (a median
+  // would keep the clock's 5 µs steps).
+  const trips = [];
+  const echoes = { us: [], results: [] };
+  const excess = [];
+  const bareTrips = [];
+  const bareExcess = [];
+  const perRound = Math.ceil(3000 / repetitions);
+  for (let r = 0; r < repetitions; r++) {
+    const mine = (await loneTrips(() => element.request(small), perRound)).us;
+    const module = (await loneTrips(sealBare, perRound)).us;
+    const theirs = await loneTrips(ping, perRound);
+    excess.push(interquartileMean(mine) - interquartileMean(theirs.us));
+    bareExcess.push(interquartileMean(module) - interquartileMean(theirs.us));
+    bareTrips.push(...module);
+    trips.push(...mine);
+    echoes.us.push(...theirs.us);
+    echoes.results.push(...theirs.results);
+  }
+  element.remove();
   echo.terminate();
+  bare.terminate();
   return {
     echoRoundTripMedianUs: median(echoes.us),
     echoThereUs: median(echoes.results.map((r) => r.there)),
@@ -129,6 +164,10 @@ async function elementFigures(repetitions) {
     mbps1m: median(runs.mib1),
     roundTripMedianUs: median(trips),
     roundTrip99Us: percentile(trips, 0.99),
+    roundTripExcessUs: median(excess),
+    bareRoundTripMedianUs: median(bareTrips),
+    bareRoundTripExcessUs: median(bareExcess),
+    roundTrips: trips.length,
   };
 }
 

@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
           Measure(size, rounds,
                   [&] {
                     tovik_codec_seal(
-                        reinterpret_cast<const uint8_t*>(text.data()), size);
+                        nullptr, reinterpret_cast<const uint8_t*>(text.data()),
+                        size);
                   }),
           Measure(size, rounds, [&] { ReplyToRequest(request); }),
       };

@@ -80,13 +80,20 @@ out.push('');
 // Ratios are taken per repetition (both timed under the same load), then
 // their median.
 const ratio = (a, b, i) => median(codec.runs[a][i].map((x, r) => x / codec.runs[b][i][r]));
-out.push('Sealing in a worker, MB/s of input: our module called directly with "encrypt|" + text (scalar and SIMD128 builds), our codec through the package\'s `codec.mjs` (which loads its SIMD128 build here; one awaited promise per text), the same codec\'s own seal of the text already written into its memory (what `codec.mjs` costs without getting a string in and out; not a way a page can seal a string), beside the npm packages. Ratios paired per repetition:');
+out.push('Sealing in a worker, MB/s of input: our module called directly with "encrypt|" + text (scalar and SIMD128 builds), our codec through the package\'s `codec.mjs` (which loads its SIMD128 build here; one awaited promise per text) and the synchronous seal of its `loadCodec()`, the same codec\'s own seal of the text already written into its memory (what `codec.mjs` costs without getting a string in and out; not a way a page can seal a string), beside the npm packages. Ratios paired per repetition:');
 out.push('');
-out.push(`| size | ${names.join(' | ')} | simd128 / scalar | simd128 / crypto-js | simd128 / egoroof-blowfish | codec.mjs / crypto-js | codec.mjs / egoroof-blowfish |`);
-out.push(`|---|${names.map(() => '---:').join('|')}|---:|---:|---:|---:|---:|`);
+const ratios = [
+  ['simd128', 'scalar'],
+  ['simd128', 'egoroof-blowfish'],
+  ['codec.mjs', 'crypto-js'],
+  ['codec.mjs', 'egoroof-blowfish'],
+  ['loadCodec()', 'egoroof-blowfish'],
+];
+out.push(`| size | ${names.join(' | ')} | ${ratios.map(([a, b]) => `${a} / ${b}`).join(' | ')} |`);
+out.push(`|---|${names.map(() => '---:').join('|')}|${ratios.map(() => '---:').join('|')}|`);
 sizes.forEach((size, i) => {
   const r = (name) => median(codec.runs[name][i]);
-  out.push(`| ${sizeName(size)} | ${names.map((n) => fmt(r(n))).join(' | ')} | ${fmt(ratio('simd128', 'scalar', i))}× | ${fmt(ratio('simd128', 'crypto-js', i))}× | ${fmt(ratio('simd128', 'egoroof-blowfish', i))}× | ${fmt(ratio('codec.mjs', 'crypto-js', i))}× | ${fmt(ratio('codec.mjs', 'egoroof-blowfish', i))}× |`);
+  out.push(`| ${sizeName(size)} | ${names.map((n) => fmt(r(n))).join(' | ')} | ${ratios.map(([a, b]) => `${fmt(ratio(a, b, i))}×`).join(' | ')} |`);
 });
 out.push('');
 out.push('Through `<tovik-module>` (the build it picks by itself), from the page:');
@@ -95,11 +102,36 @@ out.push('| figure | value |');
 out.push('|---|---:|');
 out.push(`| "encrypt\\|" + 64 bytes, back to back (100,000) | ${fmt(element.msgsPerSecond)} msgs/s |`);
 out.push(`| page time per postMessage of those | ${fmt(element.postUs)} µs |`);
-out.push(`| round trip of a lone message, median of 3,000 | ${fmt(element.roundTripMedianUs)} µs |`);
+out.push(`| round trip of a lone message, median of ${element.roundTrips.toLocaleString('en')} | ${fmt(element.roundTripMedianUs)} µs |`);
 out.push(`| the same, 99th percentile | ${fmt(element.roundTrip99Us)} µs |`);
 out.push(`| for comparison: the same to a worker that only echoes (no module) | ${fmt(element.echoRoundTripMedianUs)} µs |`);
 out.push(`| of which page to worker / worker to page (medians) | ${fmt(element.echoThereUs)} / ${fmt(element.echoBackUs)} µs |`);
+out.push(`| the same to a worker that seals with the module directly (no element) | ${fmt(element.bareRoundTripMedianUs)} µs |`);
+out.push(`| beyond the echo worker's, each in turn with it: the module worker / the element (median over the rounds of the difference of interquartile means) | ${fmt(element.bareRoundTripExcessUs)} / ${fmt(element.roundTripExcessUs)} µs |`);
 out.push(`| sealing 64 B texts | ${fmt(element.mbps64)} MB/s |`);
 out.push(`| sealing 4 KiB texts (5,000 back to back) | ${fmt(element.mbps4k)} MB/s |`);
 out.push(`| sealing 1 MiB texts (16 back to back) | ${fmt(element.mbps1m)} MB/s |`);
+
+// The targets, each figure with its ratio to its target: at least 1.00 meets
+// a floor; at most 1.00 meets a ceiling.
+const at = (size) => sizes.indexOf(size);
+const targets = [
+  ['lone round trip through the element, beyond a bare echo worker (median over the rounds of the difference of their interquartile means)', element.roundTripExcessUs, 'µs', 10, 'ceiling'],
+  ['1 MiB messages through the element', element.mbps1m, 'MB/s', 200, 'floor'],
+  ['64-byte messages through the element', element.msgsPerSecond, 'msgs/s', 150000, 'floor'],
+  ['`tovik/codec` (awaited seal) / egoroof-blowfish, 4 KiB', ratio('codec.mjs', 'egoroof-blowfish', at(4096)), '×', 10, 'floor'],
+  ['`tovik/codec` (awaited seal) / egoroof-blowfish, 1 MiB', ratio('codec.mjs', 'egoroof-blowfish', at(1 << 20)), '×', 10, 'floor'],
+  ['`tovik/codec` (loadCodec() seal) / egoroof-blowfish, 4 KiB', ratio('loadCodec()', 'egoroof-blowfish', at(4096)), '×', 10, 'floor'],
+  ['`tovik/codec` (loadCodec() seal) / egoroof-blowfish, 1 MiB', ratio('loadCodec()', 'egoroof-blowfish', at(1 << 20)), '×', 10, 'floor'],
+];
+out.push('');
+out.push('Targets (a ratio of 1.00 or more meets a floor, 1.00 or less a ceiling):');
+out.push('');
+out.push('| figure | measured | target | ratio to target | met |');
+out.push('|---|---:|---:|---:|:---:|');
+for (const [name, value, unit, target, kind] of targets) {
+  const r = value / target;
+  const met = kind === 'floor' ? r >= 1 : r <= 1;
+  out.push(`| ${name} | ${fmt(value)} ${unit} | ${kind === 'floor' ? '≥' : '≤'} ${target.toLocaleString('en')} ${unit} | ${r.toFixed(2)} | ${met ? 'yes' : 'no'} |`);
+}
 console.log(out.join('\n'));

@@ -26,7 +26,7 @@ async function sealer(dist, wasmName) {
   const wasm = await import(pathToFileURL(`${dist}/wasm.mjs`).href);
   const wire = await import(pathToFileURL(`${dist}/wire.mjs`).href);
   const compiled = new WebAssembly.Module(readFileSync(`${dist}/${wasmName}`));
-  return moduleSealer(await wasm.startModule(factory, compiled, (e) => e), wasm, wire);
+  return moduleSealer(await wasm.startModule(factory, compiled, { markerExport: '_tovik_web_abi', unusable: (e) => e, foreign: (detail) => new Error(detail) }), wasm, wire);
 }
 
 // The benchmark page's printable text (bench/web/bench.mjs).

@@ -44,7 +44,7 @@ try {
       const at = codec._malloc(3 * size);
       const into = () => encoder.encodeInto(text, codec.HEAPU8.subarray(at, at + 3 * size)).written;
       const length = into();
-      codec._tovik_codec_seal(at, length);
+      codec._tovik_codec_seal(0, at, length);
       const { byteOffset: data, length: sealedSize } = resultBytes(codec);
       if (decoder.decode(codec.HEAPU8.subarray(data, data + sealedSize)) !== await seal(text)) {
         throw new Error('the codec and codec.mjs seal the text differently');
@@ -63,7 +63,7 @@ try {
         rows.length = 0;
         await time('seal()', () => seal(text), true);
         await time('encodeInto', into);
-        await time('codec seal', () => codec._tovik_codec_seal(at, length));
+        await time('codec seal', () => codec._tovik_codec_seal(0, at, length));
         await time('decode', () => decoder.decode(codec.HEAPU8.subarray(data, data + sealedSize)));
       }
       return rows;

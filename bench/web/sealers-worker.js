@@ -1,7 +1,7 @@
 // sealers-worker.js -- times sealing in a worker: our module called directly
 // (no page messages), our codec as the package's codec.mjs gives it (its
-// seal returns a promise, awaited after each call), crypto-js and
-// egoroof-blowfish. A classic worker, so
+// seal returns a promise, awaited after each call, and the synchronous seal
+// of loadCodec()), crypto-js and egoroof-blowfish. A classic worker, so
 // that crypto-js (a script, not a module) loads by importScripts; the others
 // are modules and come in by import().
 //
@@ -18,7 +18,7 @@ async function loadModule(wasmUrl) {
   const wire = await import('/wire.mjs');
   const { moduleSealer } = await import('/bench/module-sealer.mjs');
   const compiled = await WebAssembly.compileStreaming(fetch(wasmUrl));
-  return moduleSealer(await wasm.startModule(factory, compiled, (e) => e), wasm, wire);
+  return moduleSealer(await wasm.startModule(factory, compiled, { markerExport: '_tovik_web_abi', unusable: (e) => e, foreign: (detail) => new Error(detail) }), wasm, wire);
 }
 
 // The codec build codec.mjs loads here, called on bytes: seal places,
@@ -34,7 +34,7 @@ async function codecInMemory() {
   // The text goes where codec.mjs puts it.
   const placed = (text) => {
     const { at, length } = placeText(codec, text, 0);
-    return { seal: () => codec._tovik_codec_seal(at, length), free: () => codec._free(at) };
+    return { seal: () => codec._tovik_codec_seal(0, at, length), free: () => codec._free(at) };
   };
   const seal = (text) => {
     const p = placed(text);
@@ -85,9 +85,12 @@ async function rateOnce(seal, text, minSeconds, awaited) {
 self.onmessage = async ({ data: { wasm, others, key, checkTexts, texts, minSeconds, repetitions } }) => {
   const sealers = {};
   for (const [name, url] of Object.entries(wasm)) sealers[name] = await loadModule(url);
-  const { seal: codecSeal } = await import('/codec.mjs');
+  const { seal: codecSeal, loadCodec } = await import('/codec.mjs');
   const awaited = new Set(['codec.mjs']);
   sealers['codec.mjs'] = codecSeal;
+  // The same codec in its synchronous form, called as the npm packages are.
+  const codecSync = await loadCodec();
+  sealers['loadCodec()'] = (text) => codecSync.seal(text);
   // Sealers timed on a text made ready first, by placed of their name.
   const inMemory = await codecInMemory();
   sealers['codec, text in memory'] = inMemory.seal;

@@ -31,23 +31,42 @@ enum {
   TOVIK_CODEC_NO_MEMORY = -1,
 };
 
+// tovik_codec_key is a keyed cipher made from key bytes chosen at run time.
+typedef struct tovik_codec_key tovik_codec_key;
+
+// tovik_codec_key_new keys the cipher with |length| bytes at |bytes| (the
+// key schedule runs here, once) and returns the key, or NULL when |length|
+// lies outside 4..56 or memory is short. The caller may wipe |bytes| at once.
+TOVIK_WEB_EXPORT tovik_codec_key* tovik_codec_key_new(const uint8_t* bytes,
+                                                      size_t length);
+
+// tovik_codec_key_free wipes and frees |key|. NULL is fine.
+TOVIK_WEB_EXPORT void tovik_codec_key_free(tovik_codec_key* key);
+
+// Each call below works under |key|, or under the key built into the
+// library when |key| is NULL.
+
 // tovik_codec_seal seals |length| bytes at |in| (encipher, then Base64).
 // Returns TOVIK_CODEC_OK or TOVIK_CODEC_NO_MEMORY.
-TOVIK_WEB_EXPORT int tovik_codec_seal(const uint8_t* in, size_t length);
+TOVIK_WEB_EXPORT int tovik_codec_seal(const tovik_codec_key* key,
+                                      const uint8_t* in, size_t length);
 
 // tovik_codec_open opens a sealed text; the zero fill of the last block is
 // dropped, as in the module's "decrypted|" reply. Returns TOVIK_CODEC_OK or
 // TOVIK_CODEC_NO_MEMORY.
-TOVIK_WEB_EXPORT int tovik_codec_open(const uint8_t* in, size_t length);
+TOVIK_WEB_EXPORT int tovik_codec_open(const tovik_codec_key* key,
+                                      const uint8_t* in, size_t length);
 
 // tovik_codec_seal_compressed compresses, then seals. Returns
 // TOVIK_CODEC_FAILED for a text that does not compress into less room.
-TOVIK_WEB_EXPORT int tovik_codec_seal_compressed(const uint8_t* in,
+TOVIK_WEB_EXPORT int tovik_codec_seal_compressed(const tovik_codec_key* key,
+                                                 const uint8_t* in,
                                                  size_t length);
 
 // tovik_codec_open_compressed opens a text sealed compressed, exactly.
 // Returns TOVIK_CODEC_FAILED for a text that opens to no complete stream.
-TOVIK_WEB_EXPORT int tovik_codec_open_compressed(const uint8_t* in,
+TOVIK_WEB_EXPORT int tovik_codec_open_compressed(const tovik_codec_key* key,
+                                                 const uint8_t* in,
                                                  size_t length);
 
 // tovik_codec_result_data and tovik_codec_result_size give the bytes of the

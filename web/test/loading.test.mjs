@@ -123,7 +123,7 @@ describe('a .wasm of another build', () => {
         const dir = path.join(root, name.replaceAll(' ', '-'));
         cpSync(packageDir, dir, { recursive: true });
         for (const file of ['tovik_codec.wasm', 'tovik_codec_simd.wasm']) writeFileSync(path.join(dir, file), wasm);
-        const codec = await import(pathToFileURL(path.join(dir, 'codec.mjs')).href);
+        const codec = await import(pathToFileURL(path.join(dir, 'codec-node.mjs')).href);
         await assert.rejects(codec.seal('hello'), (e) => {
           assert.match(e.message, /^tovik\/codec: file:\S+ was built for another version of tovik/, name);
           assert.match(e.message, detail, name);
@@ -232,7 +232,7 @@ describe('where there is no DOM', () => {
   it('imports the element without defining it, and the codec works', async () => {
     const script = `
       const element = await import(${JSON.stringify(pathToFileURL(path.join(packageDir, 'tovik.mjs')).href)});
-      const codec = await import(${JSON.stringify(pathToFileURL(path.join(packageDir, 'codec.mjs')).href)});
+      const codec = await import(${JSON.stringify(pathToFileURL(path.join(packageDir, 'codec-node.mjs')).href)});
       console.log(JSON.stringify({
         element: typeof element.TovikModuleElement,
         customElements: typeof customElements,

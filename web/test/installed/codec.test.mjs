@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { describe, it } from 'node:test';
-import { open, openCompressed, seal, sealCompressed } from 'tovik/codec';
+import { Key, loadCodec, open, openCompressed, seal, sealCompressed } from 'tovik/codec';
 
 const { texts, sealedTexts } = JSON.parse(readFileSync(new URL('./cases.json', import.meta.url), 'utf8'));
 const bytesOf = (base64) => new Uint8Array(Buffer.from(base64, 'base64'));
@@ -52,4 +52,19 @@ it('takes bytes as they were when called', async () => {
   const sealing = seal(bytes);
   bytes.fill(0);
   assert.equal(await sealing, texts.find((c) => c.text === 'hello').sealed);
+});
+
+it('gives the same results in its synchronous form, and under a key of its own', async () => {
+  const codec = await loadCodec();
+  const key = new Key(Uint8Array.of(1, 2, 3, 4, 5, 6, 7, 8));
+  for (const c of texts) {
+    const input = c.text ?? bytesOf(c.bytes);
+    assert.equal(codec.seal(input), c.sealed, c.name);
+    assert.deepEqual(codec.open(c.sealed), input, c.name);
+    assert.equal(codec.sealCompressed(input), c.sealedCompressed, c.name);
+    const keyed = codec.seal(input, { key });
+    assert.equal(await seal(input, { key }), keyed, c.name);
+    assert.deepEqual(codec.open(keyed, { key }), input, c.name);
+    if (c.sealed !== '') assert.notEqual(keyed, c.sealed, c.name);
+  }
 });

@@ -4,7 +4,7 @@
 // the check too.
 import { TovikModuleElement } from 'tovik';
 import type { TovikModuleElement as FromElementEntry } from 'tovik/element';
-import { open, openCompressed, seal, sealCompressed } from 'tovik/codec';
+import { Key, loadCodec, open, openCompressed, seal, sealCompressed } from 'tovik/codec';
 
 const el = document.createElement('tovik-module');
 const same: FromElementEntry = el;
@@ -43,7 +43,16 @@ async function codec(): Promise<void> {
   await seal(42);
   // @ts-expect-error sealCompressed may give null
   const always: string = await sealCompressed('hello');
-  console.log(opened, back, openedText, always);
+  const key = new Key(new Uint8Array(8));
+  const keyed: string = await seal('hello', { key });
+  const codec = await loadCodec();
+  const now: string = codec.seal(keyed, { key });
+  const nowOpened: string | Uint8Array = codec.open(now, { key });
+  // @ts-expect-error a key is a Key, not its bytes
+  await seal('hello', { key: new Uint8Array(8) });
+  // @ts-expect-error the synchronous open may give bytes too
+  const nowText: string = codec.open(now);
+  console.log(opened, back, openedText, always, nowOpened, nowText);
 }
 
 console.log(el instanceof TovikModuleElement, use(), codec());
