@@ -7,12 +7,14 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <climits>
+#include <charconv>
+#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "codec/zlib_internal.h"
 #include "tools/commands.h"
@@ -21,7 +23,21 @@
 namespace tovik::tool {
 namespace {
 
-const CLI::Range kNonNegative(0, INT_MAX);
+// kByteCount checks --offset and --length: a decimal number of bytes from 0
+// to 2^63-1. The input is skipped by reading it and counted in 64 bits, so
+// any size a file or a pipe can have is honoured. The text is checked itself,
+// since the conversion would turn a number past the range into its largest
+// value without a word.
+const CLI::Validator kByteCount(
+    [](std::string& text) -> std::string {
+      int64_t value = 0;
+      const char* end = text.data() + text.size();
+      const auto [stop, error] = std::from_chars(text.data(), end, value);
+      if (text.empty() || error != std::errc() || stop != end || value < 0)
+        return "not a number of bytes from 0 to 9223372036854775807: " + text;
+      return "";
+    },
+    "BYTES", "byte count");
 
 int Deflate(int level) {
   Deflater deflater(level);
@@ -149,11 +165,12 @@ bool SkipGzipHeader(Input& input) {
   }
 }
 
-int InflateFailure(int offset, bool started) {
+int InflateFailure(int64_t offset, bool started) {
   std::fprintf(stderr,
                "tovik inflate: no complete zlib stream, gzip member or raw "
-               "deflate data at offset %d (cut short, damaged, or a gzip "
-               "check that does not match); %s\n",
+               "deflate data at offset %" PRId64
+               " (cut short, damaged, or a gzip check that does not "
+               "match); %s\n",
                offset,
                started ? "the bytes already written are not the whole data, "
                          "discard them"
@@ -172,7 +189,7 @@ int NotAMember(uint64_t at, bool started) {
   return kExitFailure;
 }
 
-int Inflate(int offset, int length) {
+int Inflate(int64_t offset, int64_t length) {
   Input input;
   HeldOutput output(kOutputHold);
   // Fail reads the input to its end first: a range past the end is the
@@ -184,8 +201,8 @@ int Inflate(int offset, int length) {
     if (InputFailed() || end <= input.total())
       return InflateFailure(offset, output.started());
     std::fprintf(stderr,
-                 "tovik inflate: --offset %d and --length %d reach past the "
-                 "end of the input (%llu bytes)%s\n",
+                 "tovik inflate: --offset %" PRId64 " and --length %" PRId64
+                 " reach past the end of the input (%llu bytes)%s\n",
                  offset, length, static_cast<unsigned long long>(input.total()),
                  output.started() ? "; the bytes already written are not "
                                     "the whole data, discard them"
@@ -299,7 +316,8 @@ int Inflate(int offset, int length) {
 void AddCompressCommands(CLI::App& app, int& status) {
   // The callbacks own the option values, which they read after parsing.
   struct Options {
-    int level = -1, offset = 0, length = 0;
+    int level = -1;
+    int64_t offset = 0, length = 0;
   };
   auto options = std::make_shared<Options>();
 
@@ -322,12 +340,12 @@ void AddCompressCommands(CLI::App& app, int& status) {
   inflate
       ->add_option("--offset", options->offset,
                    "where the data starts (default 0)")
-      ->check(kNonNegative);
+      ->check(kByteCount);
   inflate
       ->add_option("--length", options->length,
                    "bytes of data, 0 for the rest of the input (default); "
                    "gzip members always run to the end")
-      ->check(kNonNegative);
+      ->check(kByteCount);
   inflate->callback([&status, options] {
     status = Inflate(options->offset, options->length);
   });

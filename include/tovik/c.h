@@ -11,7 +11,12 @@
 
 #include <stddef.h>
 
-#if defined(_WIN32)
+/* TOVIK_C_API gives the functions below default visibility, so that the
+ * shared library exports them and a program compiled with hidden visibility
+ * still reaches them there. The static library's own build defines
+ * TOVIK_BUILDING_STATIC and leaves them hidden like the rest of it: a plug-in
+ * that links it exports none of them. */
+#if defined(_WIN32) || defined(TOVIK_BUILDING_STATIC)
 #define TOVIK_C_API
 #elif defined(__GNUC__)
 #define TOVIK_C_API __attribute__((visibility("default")))

@@ -92,6 +92,43 @@ TEST(CompressCommands, FailuresWriteNothing) {
   }
 }
 
+// --offset and --length count in 64 bits, as the input is skipped by reading
+// it: a value past 2^31-1 is taken as given (past the end of this short input,
+// the failure then says so, with the value), up to 2^63-1; anything else is a
+// usage error.
+TEST(CompressCommands, InflateRangeIn64Bits) {
+  const std::string z = ZlibStream(Text(1000));
+  const struct {
+    std::string args;
+    int exit_code;
+    std::string said;
+  } cases[] = {
+      {"inflate --offset 2147483648", 1,
+       "--offset 2147483648 and --length 0 reach past the end of the input "
+       "(" +
+           std::to_string(z.size()) + " bytes)"},
+      // 2^32: the offset must not wrap to 0, where the stream would decode.
+      {"inflate --offset 4294967296", 1, "--offset 4294967296 "},
+      {"inflate --length 9223372036854775807", 1,
+       "--length 9223372036854775807 reach past the end"},
+      {"inflate --offset 9223372036854775807 --length 9223372036854775807", 1,
+       "--offset 9223372036854775807 and --length 9223372036854775807 reach "
+       "past the end"},
+      {"inflate --offset 9223372036854775808", 2, "9223372036854775808"},
+      {"inflate --offset -1", 2, "-1"},
+      {"inflate --length -5", 2, "-5"},
+      {"inflate --offset ten", 2, "ten"},
+      {"inflate --offset 1.5", 2, "1.5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Finished run = RunTovik(c.args, z);
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out.size() << " bytes written";
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+  }
+}
+
 TEST(CompressCommands, CompressedSealing) {
   const std::string text = std::string(1000, 'a') + std::string(3, '\0');
   const Finished sealed = RunTovik("seal --compress", text);
