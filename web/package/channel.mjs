@@ -1,8 +1,11 @@
 // @ts-check
-// channel.mjs -- the page's side of the link to the module's worker, shared
-// by every <tovik-module> element of the page: one worker, the batch of
-// records on their way to it, and the records that come back, each handed
-// to the element it names.
+// channel.mjs -- the page's side of the link between one <tovik-module>
+// element's load and its worker: the worker, the batch of records on their
+// way to it, and the records that come back.
+//
+// Each load has a worker of its own, ended with the load. One element's long
+// message never holds up another element's replies, and whatever memory a
+// huge message made the module take is given back with the worker.
 
 import { Batch, FromWorker, Kind, ToWorker, kOutboxChars, readRecord } from './records.mjs';
 
@@ -11,97 +14,106 @@ import { Batch, FromWorker, Kind, ToWorker, kOutboxChars, readRecord } from './r
 
 const kWorkerUrl = new URL('./tovik-worker.mjs', import.meta.url);
 
-/** @type {Worker | null} */
-let worker = null;
 let nextId = 1;
-/** @type {Map<number, Receiver>} id -> the element waiting for records from the worker */
-const live = new Map();
 
-// Records to the worker wait until the microtasks of the task that made
-// them, then travel together in one message (records.mjs).
-const outbox = new Batch('toWorker', (records, transfer) => worker?.postMessage(records, transfer), {
-  maxChars: kOutboxChars,
-});
-
-// Records from the worker arrive in batches. Each is handed to its element
-// in a microtask of its own, in order, so that whatever the listeners of one
-// reply queue (a request's continuation, say) runs before the next reply is
-// dispatched, as if it had come alone. A batch is delivered whole before the
-// next task, so a new one never finds the last unfinished.
-/** @type {unknown[] | null} */
-let inbox = null;
-let inboxAt = 0; // where the next record starts
-let inboxLeft = 0; // records not handed over yet
-
-function deliverNext() {
-  const record = readRecord(/** @type {unknown[]} */ (inbox), inboxAt, 'fromWorker');
-  if (!record || --inboxLeft <= 0) inbox = null;
-  if (!record) return;
-  inboxAt = record.next;
-  if (inbox) queueMicrotask(deliverNext);
-  live.get(record.id)?.(record);
-}
-
-function sharedWorker() {
-  if (worker) return;
-  // The URL is written out inside the constructor call, where bundlers look
-  // for a worker to copy.
-  worker = new Worker(new URL('./tovik-worker.mjs', import.meta.url), { type: 'module' });
-  worker.onmessage = ({ data: batch }) => {
-    if (!Array.isArray(batch) || !(batch[0] > 0)) return;
-    inbox = batch;
-    inboxAt = 1;
-    inboxLeft = batch[0];
-    deliverNext();
+/**
+ * Link is one load of the module in a worker of its own: it starts the
+ * worker and the load, carries the element's posts there and hands the
+ * records that come back to receive, until closed.
+ */
+export class Link {
+  /** @type {Worker | null} */
+  #worker = null;
+  #id = nextId++;
+  #receive;
+  #closed = false;
+  // Records to the worker wait until the microtasks of the task that made
+  // them, then travel together in one message (records.mjs).
+  #outbox = new Batch('toWorker', (records, transfer) => this.#worker?.postMessage(records, transfer), {
+    maxChars: kOutboxChars,
+  });
+  // Records from the worker arrive in batches. Each is handed over in a
+  // microtask of its own, in order, so that whatever the listeners of one
+  // reply queue (a request's continuation, say) runs before the next reply
+  // is dispatched, as if it had come alone. A batch is delivered whole
+  // before the next task, so a new one never finds the last unfinished.
+  /** @type {unknown[] | null} */
+  #inbox = null;
+  #inboxAt = 0; // where the next record starts
+  #inboxLeft = 0; // records not handed over yet
+  #deliverNext = () => {
+    if (!this.#inbox) return;
+    const record = readRecord(this.#inbox, this.#inboxAt, 'fromWorker');
+    if (!record || --this.#inboxLeft <= 0) this.#inbox = null;
+    if (!record) return;
+    this.#inboxAt = record.next;
+    if (this.#inbox) queueMicrotask(this.#deliverNext);
+    this.#receive(record);
   };
-  // A worker that cannot start fails every element that waits on it.
-  worker.onerror = (event) => {
-    event.preventDefault();
-    const reason = `could not start the module's worker (${kWorkerUrl})`;
-    outbox.clear();
-    for (const receive of [...live.values()]) receive({ op: FromWorker.error, id: 0, next: 0, reason });
-    worker = null;
-  };
-}
 
-/**
- * connect starts a load of the module at src for an element, whose
- * records from the worker go to receive. Returns the load's id.
- * @param {string} src
- * @param {Receiver} receive
- */
-export function connect(src, receive) {
-  const id = nextId++;
-  live.set(id, receive);
-  sharedWorker();
-  outbox.add(ToWorker.create, id, src);
-  return id;
-}
+  /**
+   * Starts loading the module at src in a new worker. A worker that cannot
+   * start (the page may not run it: another origin, a sandbox, a policy)
+   * ends the load with an error record, in a task of its own.
+   * @param {string} src
+   * @param {Receiver} receive
+   */
+  constructor(src, receive) {
+    this.#receive = receive;
+    /** @param {string} why */
+    const fail = (why) => {
+      this.close();
+      receive({ op: FromWorker.error, id: this.#id, next: 0, reason: `could not start the module's worker (${why})` });
+    };
+    /** @type {Worker} */
+    let worker;
+    try {
+      // The URL is written out inside the constructor call, where bundlers
+      // look for a worker to copy.
+      worker = new Worker(new URL('./tovik-worker.mjs', import.meta.url), { type: 'module' });
+    } catch (e) {
+      const error = /** @type {Error} */ (e);
+      const why = `${kWorkerUrl}: ${error.name}: ${error.message}`;
+      setTimeout(() => this.#closed || fail(why), 0);
+      return;
+    }
+    this.#worker = worker;
+    worker.onmessage = ({ data: batch }) => {
+      if (this.#worker !== worker || !Array.isArray(batch) || !(batch[0] > 0)) return;
+      this.#inbox = batch;
+      this.#inboxAt = 1;
+      this.#inboxLeft = batch[0];
+      this.#deliverNext();
+    };
+    worker.onerror = (event) => {
+      event.preventDefault();
+      if (this.#worker === worker) fail(kWorkerUrl.href);
+    };
+    this.#outbox.add(ToWorker.create, this.#id, src);
+  }
 
-/**
- * disconnect forgets the load id: no more of its records are handed over.
- * With destroy, the worker ends its instance too (the worker has forgotten
- * a load that failed or crashed by itself).
- * @param {number} id
- * @param {boolean} destroy
- */
-export function disconnect(id, destroy) {
-  if (destroy && worker) outbox.add(ToWorker.destroy, id);
-  live.delete(id);
-}
+  /**
+   * post sends the value numbered seq, reduced by outgoing(), to the
+   * instance.
+   * @param {number} seq
+   * @param {number} kind
+   * @param {unknown} value
+   * @param {Transferable | null} [transfer]
+   */
+  post(seq, kind, value, transfer = null) {
+    const chars = kind === Kind.string ? /** @type {string} */ (value).length : 0;
+    this.#outbox.add(ToWorker.post, this.#id, seq, kind, value, chars, transfer);
+  }
 
-/**
- * post sends the value numbered seq, reduced by outgoing(), to the instance
- * of load id.
- * @param {number} id
- * @param {number} seq
- * @param {number} kind
- * @param {unknown} value
- * @param {Transferable | null} [transfer]
- */
-export function post(id, seq, kind, value, transfer = null) {
-  const chars = kind === Kind.string ? /** @type {string} */ (value).length : 0;
-  outbox.add(ToWorker.post, id, seq, kind, value, chars, transfer);
+  // close ends the load: its worker is terminated with the module and all
+  // its memory, and no more of its records are handed over.
+  close() {
+    this.#closed = true;
+    this.#outbox.clear();
+    this.#inbox = null;
+    this.#worker?.terminate();
+    this.#worker = null;
+  }
 }
 
 /**
