@@ -16,6 +16,35 @@ const kWorkerUrl = new URL('./tovik-worker.mjs', import.meta.url);
 
 let nextId = 1;
 
+/** @type {{createScriptURL(url: string): unknown} | undefined} the page's policy for the worker's URL */
+let policy;
+
+/**
+ * startWorker starts a worker that runs tovik-worker.mjs, or throws why it
+ * cannot. A page that enforces Trusted Types takes a worker's URL from a
+ * policy only: the package's own, named tovik, vouches for its worker alone,
+ * and the page must allow that name if it lists the policies it allows.
+ */
+function startWorker() {
+  try {
+    // The URL is written out inside the constructor call, where bundlers
+    // look for a worker to copy.
+    return new Worker(new URL('./tovik-worker.mjs', import.meta.url), { type: 'module' });
+  } catch (e) {
+    const trustedTypes = /** @type {any} */ (globalThis).trustedTypes;
+    if (!(e instanceof TypeError) || !trustedTypes) throw e;
+    policy ??= /** @type {{createScriptURL(url: string): unknown}} */ (
+      trustedTypes.createPolicy('tovik', {
+        createScriptURL(/** @type {string} */ url) {
+          if (url !== kWorkerUrl.href) throw new TypeError(`the tovik policy vouches for ${kWorkerUrl} only`);
+          return url;
+        },
+      })
+    );
+    return new Worker(/** @type {string} */ (policy.createScriptURL(kWorkerUrl.href)), { type: 'module' });
+  }
+}
+
 /**
  * Link is one load of the module in a worker of its own: it starts the
  * worker and the load, carries the element's posts there and hands the
@@ -68,9 +97,7 @@ export class Link {
     /** @type {Worker} */
     let worker;
     try {
-      // The URL is written out inside the constructor call, where bundlers
-      // look for a worker to copy.
-      worker = new Worker(new URL('./tovik-worker.mjs', import.meta.url), { type: 'module' });
+      worker = startWorker();
     } catch (e) {
       const error = /** @type {Error} */ (e);
       const why = `${kWorkerUrl}: ${error.name}: ${error.message}`;

@@ -67,11 +67,12 @@ function settled(promise) {
  *   removed   taken out of the document and torn down; posts throw
  *
  *   idle, removed       -- inserted -->     starting
- *   any but idle        -- src changed -->  removed, then starting
+ *   starting .. crashed -- src changed -->  removed, then starting
  *   starting            -- loadstart -->    loading
  *   starting, loading   -- load -->         loaded
  *   starting, loading   -- error -->        failed
  *   any load            -- crash -->        crashed
+ *   loaded              -- worker fails --> crashed
  *   any but idle        -- left -->         removed
  *
  * An element taken out of the document is "left" only once it is still out

@@ -117,8 +117,9 @@ describe('a worker for each element', () => {
 
   // A page that hangs fails here by the timeout.
   it('fails the load, its ready and its requests when the page may not start a worker', { timeout: 30e3 }, async () => {
-    // The page enforces Trusted Types, so new Worker() throws at once.
-    const page = await env.newPage('/test/trusted-types.html');
+    // The page enforces Trusted Types and allows no policy, so the worker
+    // cannot start: new Worker() throws at once.
+    const page = await env.newPage('/test/trusted-types-none.html');
     const result = await page.evaluate(async () => {
       const outcome = (promise) =>
         promise.then(
@@ -146,15 +147,23 @@ describe('a worker for each element', () => {
       return runs;
     });
     for (const run of result) {
-      assert.match(
-        run.lastError,
-        /^could not start the module's worker \(.*tovik-worker\.mjs: TypeError: .*TrustedScriptURL/,
-      );
+      assert.match(run.lastError, /^could not start the module's worker \(.*tovik-worker\.mjs: TypeError: .*"tovik"/);
       assert.deepEqual(run.trace, ['loadstart:1', 'error:4', 'loadend:4']);
       assert.deepEqual(run.ready, { error: `Error: ${run.lastError}` });
       assert.deepEqual(run.pending, { error: `Error: the module did not load: ${run.lastError}` });
       assert.deepEqual(run.after, run.pending);
     }
+    assert.deepEqual(page.pageErrors, []);
+  });
+
+  it('starts its worker through a policy of its own on a page that enforces Trusted Types', async () => {
+    const page = await env.newPage('/test/trusted-types.html');
+    const replies = await page.evaluate(async () => {
+      const elements = [0, 1].map(() => document.createElement('tovik-module'));
+      document.body.append(...elements);
+      return Promise.all(elements.map((element) => element.request('getip')));
+    });
+    assert.deepEqual(replies, ['locip|127.0.0.1', 'locip|127.0.0.1']);
     assert.deepEqual(page.pageErrors, []);
   });
 });
