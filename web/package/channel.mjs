@@ -21,9 +21,12 @@ let policy;
 
 /**
  * startWorker starts a worker that runs tovik-worker.mjs, or throws why it
- * cannot. A page that enforces Trusted Types takes a worker's URL from a
- * policy only: the package's own, named tovik, vouches for its worker alone,
- * and the page must allow that name if it lists the policies it allows.
+ * cannot. A worker's script must come from the page's origin: when the
+ * package is served from another (with CORS, as its module needs anyway),
+ * the worker runs a module of the page's own that imports it. A page that
+ * enforces Trusted Types takes a worker's URL from a policy only: the
+ * package's own, named tovik, vouches for its worker alone, and the page
+ * must allow that name if it lists the policies it allows.
  */
 function startWorker() {
   try {
@@ -31,6 +34,16 @@ function startWorker() {
     // look for a worker to copy.
     return new Worker(new URL('./tovik-worker.mjs', import.meta.url), { type: 'module' });
   } catch (e) {
+    if (e instanceof DOMException && e.name === 'SecurityError' && kWorkerUrl.origin !== location.origin) {
+      const source = `import ${JSON.stringify(kWorkerUrl.href)};`;
+      const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+      // The worker has taken the URL's script once it is constructed.
+      try {
+        return new Worker(url, { type: 'module' });
+      } finally {
+        URL.revokeObjectURL(url);
+      }
+    }
     const trustedTypes = /** @type {any} */ (globalThis).trustedTypes;
     if (!(e instanceof TypeError) || !trustedTypes) throw e;
     policy ??= /** @type {{createScriptURL(url: string): unknown}} */ (

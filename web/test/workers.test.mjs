@@ -4,13 +4,20 @@
 // load instead of leaving it waiting.
 
 import assert from 'node:assert/strict';
-import { before, describe, it } from 'node:test';
+import { after, before, describe, it } from 'node:test';
 import path from 'node:path';
 import { distDir, fixturesDir, useBrowser } from './harness.mjs';
 import { writeTrapModule } from './fixtures/trap-module.mjs';
+import { startServer } from '../tools/serve.mjs';
 
 const env = useBrowser();
-before(() => writeTrapModule(distDir, path.join(fixturesDir, 'trap_module.wasm')));
+// The package again, from another origin, as a CDN serves it.
+let cdn;
+before(async () => {
+  writeTrapModule(distDir, path.join(fixturesDir, 'trap_module.wasm'));
+  cdn = await startServer({ roots: { '/': distDir }, headers: { 'Access-Control-Allow-Origin': '*' } });
+});
+after(() => new Promise((resolve) => cdn.close(resolve)));
 
 // countWorkers wraps the page's Worker so that window.workers.started and
 // window.workers.ended count the workers started and terminated.
@@ -164,6 +171,19 @@ describe('a worker for each element', () => {
       return Promise.all(elements.map((element) => element.request('getip')));
     });
     assert.deepEqual(replies, ['locip|127.0.0.1', 'locip|127.0.0.1']);
+    assert.deepEqual(page.pageErrors, []);
+  });
+
+  it('runs its worker when the package comes from another origin', async () => {
+    const from = `http://127.0.0.1:${cdn.address().port}`;
+    const page = await env.newPage(`/test/package-from.html?package=${encodeURIComponent(from)}`);
+    const result = await page.evaluate(async () => {
+      const element = document.createElement('tovik-module');
+      document.body.append(element);
+      return { src: element.src, reply: await element.request('getip') };
+    });
+    assert.equal(new URL(result.src).origin, from);
+    assert.equal(result.reply, 'locip|127.0.0.1');
     assert.deepEqual(page.pageErrors, []);
   });
 });
