@@ -23,7 +23,8 @@ let policy;
  * startWorker starts a worker that runs tovik-worker.mjs, or throws why it
  * cannot. A worker's script must come from the page's origin: when the
  * package is served from another (with CORS, as its module needs anyway),
- * the worker runs a module of the page's own that imports it. A page that
+ * or the page has none (a sandboxed frame), the worker runs a module of the
+ * page's own that imports it. A page that
  * enforces Trusted Types takes a worker's URL from a policy only: the
  * package's own, named tovik, vouches for its worker alone, and the page
  * must allow that name if it lists the policies it allows.
@@ -34,8 +35,12 @@ function startWorker() {
     // look for a worker to copy.
     return new Worker(new URL('./tovik-worker.mjs', import.meta.url), { type: 'module' });
   } catch (e) {
-    if (e instanceof DOMException && e.name === 'SecurityError' && kWorkerUrl.origin !== location.origin) {
+    if (e instanceof DOMException && e.name === 'SecurityError' && kWorkerUrl.origin !== self.origin) {
       const source = `import ${JSON.stringify(kWorkerUrl.href)};`;
+      // A page of no origin (a sandboxed frame) cannot start a worker from
+      // a blob: URL; a data: URL serves.
+      if (self.origin === 'null')
+        return new Worker(`data:text/javascript,${encodeURIComponent(source)}`, { type: 'module' });
       const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
       // The worker has taken the URL's script once it is constructed.
       try {

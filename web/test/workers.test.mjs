@@ -1,7 +1,8 @@
 // workers.test.mjs -- each <tovik-module> load runs in a worker of its own,
 // in headless Chromium: no element waits behind another's long message, a
-// worker ends with its load, and a worker the page may not start fails the
-// load instead of leaving it waiting.
+// worker ends with its load, a worker the page may not start fails the load
+// instead of leaving it waiting, and a package from another origin, in a
+// sandboxed frame or under Trusted Types still starts its worker.
 
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
@@ -174,7 +175,7 @@ describe('a worker for each element', () => {
     assert.deepEqual(page.pageErrors, []);
   });
 
-  it('runs its worker when the package comes from another origin', async () => {
+  it('runs its worker when the package comes from another origin', { timeout: 30e3 }, async () => {
     const from = `http://127.0.0.1:${cdn.address().port}`;
     const page = await env.newPage(`/test/package-from.html?package=${encodeURIComponent(from)}`);
     const result = await page.evaluate(async () => {
@@ -184,6 +185,21 @@ describe('a worker for each element', () => {
     });
     assert.equal(new URL(result.src).origin, from);
     assert.equal(result.reply, 'locip|127.0.0.1');
+    assert.deepEqual(page.pageErrors, []);
+  });
+
+  it('runs its worker in a sandboxed frame, whose page has no origin', { timeout: 30e3 }, async () => {
+    const from = `http://127.0.0.1:${cdn.address().port}`;
+    const page = await env.newPage(`/test/sandboxed.html?package=${encodeURIComponent(from)}`);
+    const frame = await (await page.waitForSelector('iframe')).contentFrame();
+    await frame.waitForFunction(() => customElements.get('tovik-module') !== undefined);
+    const result = await frame.evaluate(async () => {
+      const element = document.createElement('tovik-module');
+      document.body.append(element);
+      const reply = await element.request('getip').catch((e) => e.message);
+      return { origin: self.origin, reply };
+    });
+    assert.deepEqual(result, { origin: 'null', reply: 'locip|127.0.0.1' });
     assert.deepEqual(page.pageErrors, []);
   });
 });
