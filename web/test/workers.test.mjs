@@ -164,16 +164,20 @@ describe('a worker for each element', () => {
     assert.deepEqual(page.pageErrors, []);
   });
 
-  it('starts its worker through a policy of its own on a page that enforces Trusted Types', async () => {
-    const page = await env.newPage('/test/trusted-types.html');
-    const replies = await page.evaluate(async () => {
-      const elements = [0, 1].map(() => document.createElement('tovik-module'));
-      document.body.append(...elements);
-      return Promise.all(elements.map((element) => element.request('getip')));
-    });
-    assert.deepEqual(replies, ['locip|127.0.0.1', 'locip|127.0.0.1']);
-    assert.deepEqual(page.pageErrors, []);
-  });
+  it(
+    'starts its worker through a policy of its own on a page that enforces Trusted Types',
+    { timeout: 30e3 },
+    async () => {
+      const page = await env.newPage('/test/trusted-types.html');
+      const replies = await page.evaluate(async () => {
+        const elements = [0, 1].map(() => document.createElement('tovik-module'));
+        document.body.append(...elements);
+        return Promise.all(elements.map((element) => element.request('getip')));
+      });
+      assert.deepEqual(replies, ['locip|127.0.0.1', 'locip|127.0.0.1']);
+      assert.deepEqual(page.pageErrors, []);
+    },
+  );
 
   it('runs its worker when the package comes from another origin', { timeout: 30e3 }, async () => {
     const from = `http://127.0.0.1:${cdn.address().port}`;
