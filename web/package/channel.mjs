@@ -24,10 +24,10 @@ let policy;
  * cannot. A worker's script must come from the page's origin: when the
  * package is served from another (with CORS, as its module needs anyway),
  * or the page has none (a sandboxed frame), the worker runs a module of the
- * page's own that imports it. A page that
- * enforces Trusted Types takes a worker's URL from a policy only: the
- * package's own, named tovik, vouches for its worker alone, and the page
- * must allow that name if it lists the policies it allows.
+ * page's own that imports it. A page that enforces Trusted Types takes a
+ * worker's URL from a policy only: the package's own, named tovik, vouches
+ * for its worker alone, and the page must allow that name if it lists the
+ * policies it allows.
  */
 function startWorker() {
   try {
@@ -100,8 +100,8 @@ export class Link {
 
   /**
    * Starts loading the module at src in a new worker. A worker that cannot
-   * start (the page may not run it: another origin, a sandbox, a policy)
-   * ends the load with an error record, in a task of its own.
+   * start (the page's policies forbid it, say) ends the load with an error
+   * record, in a task of its own.
    * @param {string} src
    * @param {Receiver} receive
    */
