@@ -1,106 +1,170 @@
 // @ts-check
-// channel.mjs -- the page's side of the link to the module's worker, shared
-// by every <tovik-module> element of the page: one worker, the batch of
-// records on their way to it, and the records that come back, each handed
-// to the element it names.
+// channel.mjs -- the page's side of the link between one <tovik-module>
+// element's load and its worker: the worker, the batch of records on their
+// way to it, and the records that come back.
+//
+// Each load has a worker of its own, ended with the load. One element's long
+// message never holds up another element's replies, and whatever memory a
+// huge message made the module take is given back with the worker.
 
 import { Batch, FromWorker, Kind, ToWorker, kOutboxChars, readRecord } from './records.mjs';
 
 /** @typedef {import('./records.mjs').BatchRecord} BatchRecord */
 /** @typedef {(record: BatchRecord) => void} Receiver */
 
-/** @type {Worker | null} */
-let worker = null;
+// The worker's file, named apart from the `new Worker` below only through a
+// variable: bundlers copy a worker they find as `new URL('<literal>', ...)`,
+// and a second such literal would make them copy it again, unbundled, under
+// another name. The fallbacks that need the URL run only where the plain
+// start was refused.
+const kWorkerPath = './tovik-worker.mjs';
+const workerUrl = () => new URL(kWorkerPath, import.meta.url);
+
 let nextId = 1;
-/** @type {Map<number, Receiver>} id -> the element waiting for records from the worker */
-const live = new Map();
 
-// Records to the worker wait until the microtasks of the task that made
-// them, then travel together in one message (records.mjs).
-const outbox = new Batch('toWorker', (records, transfer) => worker?.postMessage(records, transfer), {
-  maxChars: kOutboxChars,
-});
+/** @type {{createScriptURL(url: string): unknown} | undefined} the page's policy for the worker's URL */
+let policy;
 
-// Records from the worker arrive in batches. Each is handed to its element
-// in a microtask of its own, in order, so that whatever the listeners of one
-// reply queue (a request's continuation, say) runs before the next reply is
-// dispatched, as if it had come alone. A batch is delivered whole before the
-// next task, so a new one never finds the last unfinished.
-/** @type {unknown[] | null} */
-let inbox = null;
-let inboxAt = 0; // where the next record starts
-let inboxLeft = 0; // records not handed over yet
-
-function deliverNext() {
-  const record = readRecord(/** @type {unknown[]} */ (inbox), inboxAt, 'fromWorker');
-  if (!record || --inboxLeft <= 0) inbox = null;
-  if (!record) return;
-  inboxAt = record.next;
-  if (inbox) queueMicrotask(deliverNext);
-  live.get(record.id)?.(record);
+/**
+ * startWorker starts a worker that runs tovik-worker.mjs, or throws why it
+ * cannot. A worker's script must come from the page's origin: when the
+ * package is served from another (with CORS, as its module needs anyway),
+ * or the page has none (a sandboxed frame), the worker runs a module of the
+ * page's own that imports it. A page that enforces Trusted Types takes a
+ * worker's URL from a policy only: the package's own, named tovik, vouches
+ * for its worker alone, and the page must allow that name if it lists the
+ * policies it allows.
+ */
+function startWorker() {
+  try {
+    // The URL is written out inside the constructor call, where bundlers
+    // look for a worker to copy.
+    return new Worker(new URL('./tovik-worker.mjs', import.meta.url), { type: 'module' });
+  } catch (e) {
+    if (e instanceof DOMException && e.name === 'SecurityError' && workerUrl().origin !== self.origin) {
+      const source = `import ${JSON.stringify(workerUrl().href)};`;
+      // A page of no origin (a sandboxed frame) cannot start a worker from
+      // a blob: URL; a data: URL serves.
+      if (self.origin === 'null')
+        return new Worker(`data:text/javascript,${encodeURIComponent(source)}`, { type: 'module' });
+      const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+      // The worker has taken the URL's script once it is constructed.
+      try {
+        return new Worker(url, { type: 'module' });
+      } finally {
+        URL.revokeObjectURL(url);
+      }
+    }
+    const trustedTypes = /** @type {any} */ (globalThis).trustedTypes;
+    if (!(e instanceof TypeError) || !trustedTypes) throw e;
+    policy ??= /** @type {{createScriptURL(url: string): unknown}} */ (
+      trustedTypes.createPolicy('tovik', {
+        createScriptURL(/** @type {string} */ url) {
+          if (url !== workerUrl().href) throw new TypeError(`the tovik policy vouches for ${workerUrl()} only`);
+          return url;
+        },
+      })
+    );
+    return new Worker(/** @type {string} */ (policy.createScriptURL(workerUrl().href)), { type: 'module' });
+  }
 }
 
-function sharedWorker() {
-  if (worker) return;
-  // The URL is written out inside the constructor call, where bundlers look
-  // for a worker to copy, and nowhere else: a second `new URL` of the file
-  // would make them copy it again, unbundled, under another name.
-  worker = new Worker(new URL('./tovik-worker.mjs', import.meta.url), { type: 'module' });
-  worker.onmessage = ({ data: batch }) => {
-    if (!Array.isArray(batch) || !(batch[0] > 0)) return;
-    inbox = batch;
-    inboxAt = 1;
-    inboxLeft = batch[0];
-    deliverNext();
+/**
+ * Link is one load of the module in a worker of its own: it starts the
+ * worker and the load, carries the element's posts there and hands the
+ * records that come back to receive, until closed.
+ */
+export class Link {
+  /** @type {Worker | null} */
+  #worker = null;
+  #id = nextId++;
+  #receive;
+  #closed = false;
+  // Records to the worker wait until the microtasks of the task that made
+  // them, then travel together in one message (records.mjs).
+  #outbox = new Batch('toWorker', (records, transfer) => this.#worker?.postMessage(records, transfer), {
+    maxChars: kOutboxChars,
+  });
+  // Records from the worker arrive in batches. Each is handed over in a
+  // microtask of its own, in order, so that whatever the listeners of one
+  // reply queue (a request's continuation, say) runs before the next reply
+  // is dispatched, as if it had come alone. A batch is delivered whole
+  // before the next task, so a new one never finds the last unfinished.
+  /** @type {unknown[] | null} */
+  #inbox = null;
+  #inboxAt = 0; // where the next record starts
+  #inboxLeft = 0; // records not handed over yet
+  #deliverNext = () => {
+    if (!this.#inbox) return;
+    const record = readRecord(this.#inbox, this.#inboxAt, 'fromWorker');
+    if (!record || --this.#inboxLeft <= 0) this.#inbox = null;
+    if (!record) return;
+    this.#inboxAt = record.next;
+    if (this.#inbox) queueMicrotask(this.#deliverNext);
+    this.#receive(record);
   };
-  // A worker that cannot start fails every element that waits on it.
-  worker.onerror = (event) => {
-    event.preventDefault();
-    const reason = "could not start the module's worker (tovik-worker.mjs)";
-    outbox.clear();
-    for (const receive of [...live.values()]) receive({ op: FromWorker.error, id: 0, next: 0, reason });
-    worker = null;
-  };
-}
 
-/**
- * connect starts a load of the module at src for an element, whose
- * records from the worker go to receive. Returns the load's id.
- * @param {string} src
- * @param {Receiver} receive
- */
-export function connect(src, receive) {
-  const id = nextId++;
-  live.set(id, receive);
-  sharedWorker();
-  outbox.add(ToWorker.create, id, src);
-  return id;
-}
+  /**
+   * Starts loading the module at src in a new worker. A worker that cannot
+   * start (the page's policies forbid it, say) ends the load with an error
+   * record, in a task of its own.
+   * @param {string} src
+   * @param {Receiver} receive
+   */
+  constructor(src, receive) {
+    this.#receive = receive;
+    /** @param {string} why */
+    const fail = (why) => {
+      this.close();
+      receive({ op: FromWorker.error, id: this.#id, next: 0, reason: `could not start the module's worker (${why})` });
+    };
+    /** @type {Worker} */
+    let worker;
+    try {
+      worker = startWorker();
+    } catch (e) {
+      const error = /** @type {Error} */ (e);
+      const why = `tovik-worker.mjs: ${error.name}: ${error.message}`;
+      setTimeout(() => this.#closed || fail(why), 0);
+      return;
+    }
+    this.#worker = worker;
+    worker.onmessage = ({ data: batch }) => {
+      if (this.#worker !== worker || !Array.isArray(batch) || !(batch[0] > 0)) return;
+      this.#inbox = batch;
+      this.#inboxAt = 1;
+      this.#inboxLeft = batch[0];
+      this.#deliverNext();
+    };
+    worker.onerror = (event) => {
+      event.preventDefault();
+      if (this.#worker === worker) fail('tovik-worker.mjs');
+    };
+    this.#outbox.add(ToWorker.create, this.#id, src);
+  }
 
-/**
- * disconnect forgets the load id: no more of its records are handed over.
- * With destroy, the worker ends its instance too (the worker has forgotten
- * a load that failed or crashed by itself).
- * @param {number} id
- * @param {boolean} destroy
- */
-export function disconnect(id, destroy) {
-  if (destroy && worker) outbox.add(ToWorker.destroy, id);
-  live.delete(id);
-}
+  /**
+   * post sends the value numbered seq, reduced by outgoing(), to the
+   * instance.
+   * @param {number} seq
+   * @param {number} kind
+   * @param {unknown} value
+   * @param {Transferable | null} [transfer]
+   */
+  post(seq, kind, value, transfer = null) {
+    const chars = kind === Kind.string ? /** @type {string} */ (value).length : 0;
+    this.#outbox.add(ToWorker.post, this.#id, seq, kind, value, chars, transfer);
+  }
 
-/**
- * post sends the value numbered seq, reduced by outgoing(), to the instance
- * of load id.
- * @param {number} id
- * @param {number} seq
- * @param {number} kind
- * @param {unknown} value
- * @param {Transferable | null} [transfer]
- */
-export function post(id, seq, kind, value, transfer = null) {
-  const chars = kind === Kind.string ? /** @type {string} */ (value).length : 0;
-  outbox.add(ToWorker.post, id, seq, kind, value, chars, transfer);
+  // close ends the load: its worker is terminated with the module and all
+  // its memory, and no more of its records are handed over.
+  close() {
+    this.#closed = true;
+    this.#outbox.clear();
+    this.#inbox = null;
+    this.#worker?.terminate();
+    this.#worker = null;
+  }
 }
 
 /**

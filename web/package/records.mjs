@@ -20,7 +20,6 @@ const kToWorkerFields = {
   create: ['src'],
   // kind is a Kind.
   post: ['seq', 'kind', 'value'],
-  destroy: [],
 };
 const kFromWorkerFields = {
   progress: ['loaded', 'total'],

@@ -1,6 +1,8 @@
 // @ts-check
-// tovik-worker.mjs -- runs the module for every <tovik-module> element of a
-// page, away from the page's own thread, so a long message never freezes it.
+// tovik-worker.mjs -- runs the module for a <tovik-module> element, away
+// from the page's own thread, so a long message never freezes it. Each
+// element's load has a worker of its own (channel.mjs), which the page ends
+// with the load.
 //
 // Talks to the page in small records, each naming the element by its id,
 // sent in batches both ways (records.mjs). Every post is answered by its
@@ -8,9 +10,8 @@
 // none, by one posted record with the reason, so the page can tell a message
 // that got no reply from one whose reply is still to come.
 //
-// One compiled module is loaded per distinct src (loaded-module.mjs) and
-// shared by the elements that name it; each element gets an instance of its
-// own inside it.
+// The module is loaded (loaded-module.mjs) and the element gets an instance
+// inside it.
 
 import { LoadedModule, ModuleCrashed } from './loaded-module.mjs';
 import { Batch, FromWorker, Kind, ToWorker, kBatchChars, kBatchRecords, readRecord } from './records.mjs';
@@ -28,7 +29,7 @@ const kPostReasons = new Map([
 
 const decoder = new TextDecoder();
 
-/** @typedef {{module: LoadedModule, instance: number, aborted: boolean}} Entry */
+/** @typedef {{module: LoadedModule, instance: number}} Entry */
 
 /** @type {Map<string, LoadedModule>} */
 const modules = new Map();
@@ -85,7 +86,7 @@ function moduleFor(src) {
 async function create(id, src) {
   const m = moduleFor(src);
   /** @type {Entry} */
-  const entry = { module: m, instance: 0, aborted: false };
+  const entry = { module: m, instance: 0 };
   elements.set(id, entry);
   if (m.progress) toPage.add(FromWorker.progress, id, m.progress.loaded, m.progress.total);
   try {
@@ -97,7 +98,7 @@ async function create(id, src) {
     }
     return;
   }
-  if (entry.aborted || elements.get(id) !== entry) return;
+  if (elements.get(id) !== entry) return;
   if (m.crashed) {
     elements.delete(id);
     toPage.add(FromWorker.crash, id, kExitStatusCrash, m.crashed);
@@ -214,21 +215,6 @@ function post(id, seq, kind, value) {
   if (sent.replies === 0) toPage.add(FromWorker.posted, id, seq, reason);
 }
 
-/** @param {number} id */
-function destroy(id) {
-  const entry = elements.get(id);
-  if (!entry) return;
-  entry.aborted = true;
-  elements.delete(id);
-  if (!entry.instance || entry.module.crashed) return;
-  try {
-    entry.module.call('_tovik_web_destroy', entry.instance);
-  } catch (e) {
-    // The crash is reported to the module's other elements.
-    if (!(e instanceof ModuleCrashed)) throw e;
-  }
-}
-
 // The page sends its records in batches, in order (records.mjs).
 scope.onmessage = (/** @type {MessageEvent} */ { data: batch }) => {
   if (!Array.isArray(batch)) return;
@@ -239,8 +225,7 @@ scope.onmessage = (/** @type {MessageEvent} */ { data: batch }) => {
     // so far is queued.
     if (!record) return;
     if (record.op === ToWorker.create) create(record.id, record.src);
-    else if (record.op === ToWorker.post) post(record.id, record.seq, record.kind, record.value);
-    else destroy(record.id);
+    else post(record.id, record.seq, record.kind, record.value);
     at = record.next;
   }
   toPage.flush();

@@ -225,6 +225,102 @@ describe('<tovik-module>', () => {
     assert.deepEqual(trace, ['loadstart:1', 'abort:4', 'loadend:4']);
   });
 
+  it('takes properties set before the element was defined through its own accessors', async () => {
+    const page = await env.newPage('/test/early.html');
+    const result = await page.evaluate(async () => {
+      const parsed = document.getElementById('parsed');
+      const reply = await parsed.request('getip');
+      document.body.append(made);
+      return {
+        own: ['src', 'readyState'].filter((name) => Object.hasOwn(parsed, name) || Object.hasOwn(made, name)),
+        parsed: { src: parsed.src, attribute: parsed.getAttribute('src'), readyState: parsed.readyState, reply },
+        made: { attribute: made.getAttribute('src'), ready: await made.ready.catch((e) => e.message) },
+      };
+    });
+    assert.deepEqual(result, {
+      own: [],
+      parsed: {
+        src: `${env.base}/tovik_wasm.wasm`,
+        attribute: '/tovik_wasm.wasm',
+        readyState: 4,
+        reply: 'locip|127.0.0.1',
+      },
+      made: { attribute: '/no-such-module.wasm', ready: result.made.ready },
+    });
+    assert.match(result.made.ready, /no-such-module\.wasm.*404/);
+    assert.deepEqual(page.pageErrors, []);
+  });
+
+  it('loads anew when src changes: after load, while loading, after a failure and while moved', async () => {
+    const page = await env.newPage();
+    const result = await page.evaluate(async () => {
+      const element = make();
+      const trace = [];
+      for (const type of ['loadstart', 'load', 'error', 'abort', 'loadend']) {
+        element.addEventListener(type, () => trace.push(type));
+      }
+      const settled = (promise) =>
+        promise.then(
+          () => 'loaded',
+          (e) => `${e.name}: ${e.message}`,
+        );
+      const steps = {};
+      const step = async (name, run) => {
+        trace.length = 0;
+        const result = await run();
+        steps[name] = { trace: [...trace], src: element.src, ...result };
+      };
+      document.body.append(element);
+      await element.ready;
+      await step('after load', async () => {
+        const pending = outcome(element.request('encrypt|' + 'x'.repeat(1 << 20)));
+        element.src = '/no-such-module.wasm';
+        return { pending: await pending, ready: await settled(element.ready), lastError: element.lastError };
+      });
+      await step('after a failure', async () => {
+        element.src = '/tovik_wasm.wasm';
+        return { ready: await settled(element.ready), reply: await element.request('getip') };
+      });
+      await step('while loading', async () => {
+        element.src = '/no-such-module.wasm';
+        const first = settled(element.ready);
+        element.src = '/tovik_wasm_simd.wasm';
+        return { first: await first, ready: await settled(element.ready), reply: await element.request('getip') };
+      });
+      await step('while moved', async () => {
+        const other = document.createElement('div');
+        document.body.append(other);
+        element.remove();
+        element.src = '/tovik_wasm.wasm';
+        other.append(element);
+        return { ready: await settled(element.ready), reply: await element.request('getip') };
+      });
+      return steps;
+    });
+    const base = env.base;
+    const notFound = result['after load'].lastError;
+    assert.match(notFound, /no-such-module\.wasm.*404/);
+    const replaced = { error: 'AbortError: src changed, so the module was replaced' };
+    const reloaded = { ready: 'loaded', reply: 'locip|127.0.0.1' };
+    assert.deepEqual(result, {
+      'after load': {
+        trace: ['loadstart', 'error', 'loadend'],
+        src: `${base}/no-such-module.wasm`,
+        pending: replaced,
+        ready: `Error: ${notFound}`,
+        lastError: notFound,
+      },
+      'after a failure': { trace: ['loadstart', 'load', 'loadend'], src: `${base}/tovik_wasm.wasm`, ...reloaded },
+      'while loading': {
+        trace: ['loadstart', 'abort', 'loadend', 'loadstart', 'load', 'loadend'],
+        src: `${base}/tovik_wasm_simd.wasm`,
+        first: 'AbortError: src changed, so the module was replaced',
+        ...reloaded,
+      },
+      'while moved': { trace: ['loadstart', 'load', 'loadend'], src: `${base}/tovik_wasm.wasm`, ...reloaded },
+    });
+  });
+
   it('does not bubble its events: capturing listeners on ancestors see them, bubbling ones do not', async () => {
     const page = await env.newPage();
     const seen = await page.evaluate(async () => {

@@ -96,6 +96,57 @@ describe('<tovik-module> against hostile pages', () => {
     assert.equal(result.ready, true);
   });
 
+  // A lost reply leaves its request waiting: the timeout fails it.
+  it(
+    'keeps every reply when a move spans microtasks, and drops them when the element stays out',
+    { timeout: 30e3 },
+    async () => {
+      const page = await env.newPage();
+      const result = await page.evaluate(async () => {
+        const [a, other] = [make(), document.createElement('div')];
+        document.body.append(a, other);
+        await a.ready;
+        const requests = ['encrypt|1', 'encrypt|2', 'encrypt|3', 'getip'];
+        const expected = [];
+        for (const r of requests) expected.push(await a.request(r));
+        // The first reply moves the element across an await: the replies that
+        // arrive meanwhile wait for it.
+        const events = [];
+        let moves = 0;
+        a.addEventListener('message', async (e) => {
+          events.push(e.data);
+          if (moves++ > 0) return;
+          a.remove();
+          await null;
+          await null;
+          other.append(a);
+        });
+        const replies = await Promise.all(requests.map((r) => a.request(r)));
+
+        // Out across microtasks and not back by the end of the task: the
+        // replies on their way are dropped and their requests reject.
+        const b = make();
+        document.body.append(b);
+        await b.ready;
+        const heard = [];
+        b.addEventListener('message', (e) => {
+          heard.push(e.data);
+          b.remove();
+        });
+        const first = b.request('getip');
+        const rest = ['encrypt|1', 'getip'].map((r) => outcome(b.request(r)));
+        await first;
+        return { expected, replies, events, moves, rest: await Promise.all(rest), heard };
+      });
+      assert.deepEqual(result.replies, result.expected);
+      assert.deepEqual(result.events, result.expected);
+      assert.equal(result.moves, 4);
+      const aborted = { error: 'AbortError: the element was removed from the document' };
+      assert.deepEqual(result.rest, [aborted, aborted]);
+      assert.deepEqual(result.heard, ['locip|127.0.0.1']);
+    },
+  );
+
   it('refuses at postMessage what it cannot send, and the queue goes on', async () => {
     const page = await env.newPage();
     const result = await page.evaluate(async () => {

@@ -86,7 +86,6 @@ describe('records.mjs', () => {
   const kToWorker = [
     [ToWorker.create, 4, { src: 'https://example.test/m.wasm' }],
     [ToWorker.post, 5, { seq: 1, kind: Kind.string, value: 'encrypt|x' }],
-    [ToWorker.destroy, 6, {}],
   ];
   const kFromWorker = [
     [FromWorker.progress, 1, { loaded: 10, total: 20 }],

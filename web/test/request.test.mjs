@@ -91,6 +91,45 @@ describe('request()', () => {
     assert.deepEqual(removed.after, { error: 'InvalidStateError: the element has been removed from the document' });
   });
 
+  // A request left waiting fails here by the timeout.
+  it(
+    'rejects on an element not in a document by the end of the task, and sends nothing for it',
+    { timeout: 30e3 },
+    async () => {
+      const page = await env.newPage();
+      const result = await page.evaluate(async () => {
+        const places = {
+          alone: () => make(),
+          'in a detached div': () => document.createElement('div').appendChild(make()),
+          'in a fragment': () => document.createDocumentFragment().appendChild(make()),
+        };
+        const outcomes = {};
+        for (const [place, build] of Object.entries(places)) outcomes[place] = await outcome(build().request('getip'));
+        // Put in the page a task later: what was posted goes, what was
+        // requested does not.
+        const late = make();
+        const heard = [];
+        late.addEventListener('message', (e) => heard.push(e.data));
+        const withdrawn = outcome(late.request('encrypt|'));
+        late.postMessage('decrypt|');
+        await new Promise((resolve) => setTimeout(resolve, 0));
+        document.body.append(late);
+        return { outcomes, withdrawn: await withdrawn, reply: await late.request('getip'), heard };
+      });
+      const refused = { error: 'InvalidStateError: the element is not in a document, so no module can answer' };
+      assert.deepEqual(result, {
+        outcomes: {
+          alone: refused,
+          'in a detached div': refused,
+          'in a fragment': refused,
+        },
+        withdrawn: refused,
+        reply: 'locip|127.0.0.1',
+        heard: ['decrypted|', 'locip|127.0.0.1'],
+      });
+    },
+  );
+
   it('rejects, with a warning, a message the module ran out of memory on, and goes on', async () => {
     const page = await env.newPage();
     const warnings = [];
