@@ -12,13 +12,14 @@ import { Batch, FromWorker, Kind, ToWorker, kOutboxChars, readRecord } from './r
 /** @typedef {import('./records.mjs').BatchRecord} BatchRecord */
 /** @typedef {(record: BatchRecord) => void} Receiver */
 
-// The worker's file, named apart from the `new Worker` below only through a
-// variable: bundlers copy a worker they find as `new URL('<literal>', ...)`,
-// and a second such literal would make them copy it again, unbundled, under
-// another name. The fallbacks that need the URL run only where the plain
-// start was refused.
+// The worker's URL for the fallbacks below, which run only where the plain
+// start was refused. It is built apart from the `new Worker` call on purpose:
+// bundlers copy a file they find as `new URL(<literal>, import.meta.url)`,
+// and treat one of another path as a request for a whole folder, so here
+// neither the path nor the base is written in that form.
 const kWorkerPath = './tovik-worker.mjs';
-const workerUrl = () => new URL(kWorkerPath, import.meta.url);
+const kHere = import.meta.url;
+const workerUrl = () => new URL(kWorkerPath, kHere);
 
 let nextId = 1;
 

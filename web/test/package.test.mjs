@@ -25,7 +25,6 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { gzipSync } from 'node:zlib';
 import { chromium } from 'playwright-core';
 import { startServer } from '../tools/serve.mjs';
 
@@ -161,12 +160,10 @@ describe('from Node', () => {
     for (const [, file, bytes, gzipped] of rows) {
       const data = readFileSync(path.join(installedDir(), file));
       assert.equal(Number(bytes), data.length, file);
-      // gzip's own deflate and zlib's differ by a few bytes.
-      const zlibSize = gzipSync(data, { level: 9 }).length;
-      assert.ok(
-        Math.abs(Number(gzipped) - zlibSize) < zlibSize * 0.02,
-        `${file}: ${gzipped} gzipped, zlib makes ${zlibSize}`,
-      );
+      // Measured as the packing script does, with gzip itself: zlib's
+      // deflate of the same bytes comes out a few per cent apart.
+      const gzipSize = execFileSync('gzip', ['-9', '-c', path.join(installedDir(), file)]).length;
+      assert.equal(Number(gzipped), gzipSize, `${file} gzipped`);
     }
   });
 
