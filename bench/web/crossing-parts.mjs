@@ -6,7 +6,8 @@
 // row adds one step to the one above it; the rows take turns within each
 // round. Milliseconds per message, the median of the rounds, for a text
 // built by concatenation (as bench.mjs builds it) and for a flat one (a
-// structured clone of it).
+// structured clone of it). Run scripts/build-web first: the worker places
+// texts with dist/web's wasm.mjs.
 //
 //   node bench/web/crossing-parts.mjs [--rounds N]
 
@@ -25,13 +26,13 @@ const rounds = Number(args[args.indexOf('--rounds') + 1]) || 7;
 const replyBytes = 'encrypted|'.length + 4 * Math.ceil((8 * Math.ceil((1 << 20) / 8)) / 3);
 const modes = [
   ['skip', 'the text over, a number back'],
-  ['none', '+ encodeInto in the worker'],
+  ['none', '+ placeText in the worker'],
   ['bytes', "+ a sealed-size reply's bytes moved back, decoded by the page"],
   ['string', 'the same reply decoded in the worker, sent as a string'],
 ];
 
 const loadavg = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(', ');
-const server = await startServer({ roots: { '/bench/': here } });
+const server = await startServer({ roots: { '/': path.resolve(here, '../../dist/web'), '/bench/': here } });
 const browser = await chromium.launch({
   executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
   headless: true,
@@ -43,7 +44,7 @@ try {
   const before = loadavg();
   const times = await page.evaluate(
     async ({ modes, rounds, replyBytes }) => {
-      const worker = new Worker('/bench/crossing-worker.js');
+      const worker = new Worker('/bench/crossing-worker.js', { type: 'module' });
       const decoder = new TextDecoder();
       // bench.mjs's way of building its text: 4,096 characters at a time.
       let built = '';

@@ -1,17 +1,21 @@
 // crossing-worker.js -- the element's worker without the module, for
-// crossing-parts.mjs: each text it is sent is encoded into a buffer the size
-// of the module's memory, as the worker places a message, and answered as
-// asked: with a number ('none'), with the bytes of a sealed-size reply moved
-// to the page ('bytes', as the worker sends long replies) or with that reply
-// decoded into a string ('string'). 'skip' answers without encoding the text.
+// crossing-parts.mjs: each text it is sent is placed in a buffer the size of
+// the module's memory by the package's placeText, as the worker places a
+// message, and answered as asked: with a number ('none'), with the bytes of
+// a sealed-size reply moved to the page ('bytes', as the worker sends long
+// replies) or with that reply decoded into a string ('string'). 'skip'
+// answers without placing the text.
+
+import { placeText } from '/wasm.mjs';
 
 const memory = new Uint8Array(16 << 20);
 const replyAt = 8 << 20;
-const encoder = new TextEncoder();
 const decoder = new TextDecoder();
+// Every text goes to the start of the memory: placeText only writes there.
+const owner = { HEAPU8: memory, _malloc: () => 16, _free() {} };
 
 self.onmessage = ({ data: { mode, text, replyBytes } }) => {
-  if (mode !== 'skip') encoder.encodeInto(text, memory.subarray(16, 16 + 3 * text.length));
+  if (mode !== 'skip' && !placeText(owner, text, 5)) throw new Error('the text did not fit');
   if (mode === 'bytes') {
     const reply = memory.slice(replyAt, replyAt + replyBytes);
     self.postMessage(reply, [reply.buffer]);
