@@ -109,6 +109,39 @@ export async function startModule(factory, compiled, { markerExport, unusable, f
 export const kWorstCaseUnits = 1 << 20;
 const encoder = new TextEncoder();
 
+// A longer text is encoded this many UTF-16 units at a time: Chromium encodes
+// a long string that has just arrived in a message (every text the worker
+// places) about twice as fast in pieces as in one call.
+export const kEncodePieceUnits = 1 << 16;
+
+/**
+ * encodeInto is TextEncoder.encodeInto, by pieces for a long text. A piece
+ * never ends between the halves of a surrogate pair, so the bytes are the
+ * ones a single call writes. Stops at the first piece that does not fit.
+ * @param {string} text
+ * @param {Uint8Array} into
+ * @returns {{read: number, written: number}}
+ */
+function encodeInto(text, into) {
+  const units = text.length;
+  if (units <= kEncodePieceUnits) {
+    const { read = 0, written = 0 } = encoder.encodeInto(text, into);
+    return { read, written };
+  }
+  let read = 0;
+  let written = 0;
+  while (read < units) {
+    let end = Math.min(units, read + kEncodePieceUnits);
+    const last = text.charCodeAt(end - 1);
+    if (end < units && last >= 0xd800 && last <= 0xdbff) end--;
+    const piece = encoder.encodeInto(text.substring(read, end), into.subarray(written));
+    read += piece.read ?? 0;
+    written += piece.written ?? 0;
+    if (read < end) break;
+  }
+  return { read, written };
+}
+
 /**
  * placeText encodes text as UTF-8 into a buffer it allocates in the module's
  * memory, after headBytes left for the caller to fill. Returns where the
@@ -128,7 +161,7 @@ export function placeText(memory, text, headBytes) {
   if (capacity > 0x7fffffff) return null;
   const at = memory._malloc(Math.max(capacity, 1));
   if (!at) return null;
-  const { read = 0, written = 0 } = encoder.encodeInto(text, memory.HEAPU8.subarray(at + headBytes, at + capacity));
+  const { read, written } = encodeInto(text, memory.HEAPU8.subarray(at + headBytes, at + capacity));
   if (read < units) {
     memory._free(at);
     return null;

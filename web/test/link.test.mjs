@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { describe, it } from 'node:test';
 import { Batch, FromWorker, Kind, ToWorker, readRecord } from '../package/records.mjs';
-import { kWorstCaseUnits, placeText } from '../package/wasm.mjs';
+import { kEncodePieceUnits, kWorstCaseUnits, placeText } from '../package/wasm.mjs';
 import { CodecResult, PostResult, ReplyKind, Tag, wireForm } from '../package/wire.mjs';
 
 const repo = new URL('../../', import.meta.url);
@@ -179,6 +179,11 @@ describe('placeText', () => {
       ['three bytes a unit', '€'.repeat(1000), 13],
       // Beyond the threshold, a quarter more bytes than units holds ASCII.
       ['long ASCII', 'x'.repeat(kWorstCaseUnits + 1), 5],
+      // Long texts are encoded in pieces: a pair across a piece's end stays
+      // whole, a lone half stays one replacement character, in the middle
+      // of a text and at its end.
+      ['a pair across a piece', `${'x'.repeat(kEncodePieceUnits - 1)}😀${'y'.repeat(kEncodePieceUnits)}é`, 5],
+      ['a lone half at a piece', `${'x'.repeat(kEncodePieceUnits - 1)}\ud83dz${'€'.repeat(9)}\ud83d`, 0],
     ];
     for (const [name, text, head] of cases) {
       const memory = fakeMemory(16 + head + 3 * text.length);
