@@ -15,6 +15,7 @@ import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { median } from './stats.mjs';
+import { asciiText } from './texts.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
@@ -37,18 +38,6 @@ const m = await wasm.startModule(factory, new WebAssembly.Module(readFileSync(`$
 const instance = m._tovik_web_create();
 const codec = await loadCodec();
 const decoder = new TextDecoder();
-
-// The benchmark page's printable text (bench/web/bench.mjs), as a message
-// delivers it: a flat string, not the rope a concatenation leaves.
-function asciiText(n, seed) {
-  let x = seed;
-  const codes = new Uint8Array(n);
-  for (let i = 0; i < n; i++) {
-    x = (x * 1103515245 + 12345) % 2 ** 31;
-    codes[i] = 32 + (x % 95);
-  }
-  return new TextDecoder('latin1').decode(codes);
-}
 
 const steps = ['placeText', 'post', 'take and slice', 'decode'];
 

@@ -11,6 +11,7 @@ import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { moduleSealer } from './module-sealer.mjs';
+import { asciiText } from './texts.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
@@ -27,17 +28,6 @@ async function sealer(dist, wasmName) {
   const wire = await import(pathToFileURL(`${dist}/wire.mjs`).href);
   const compiled = new WebAssembly.Module(readFileSync(`${dist}/${wasmName}`));
   return moduleSealer(await wasm.startModule(factory, compiled, { markerExport: '_tovik_web_abi', unusable: (e) => e, foreign: (detail) => new Error(detail) }), wasm, wire);
-}
-
-// The benchmark page's printable text (bench/web/bench.mjs).
-function asciiText(n, seed) {
-  let x = seed;
-  const codes = new Uint8Array(n);
-  for (let i = 0; i < n; i++) {
-    x = (x * 1103515245 + 12345) % 2 ** 31;
-    codes[i] = 32 + (x % 95);
-  }
-  return new TextDecoder('latin1').decode(codes);
 }
 
 function cpuSeconds(since) {
